@@ -1,0 +1,55 @@
+# Helpers that turn one source folder into one static library, and one test
+# folder into one GoogleTest executable registered with CTest.
+
+set(ORNIVEL_WARNINGS -Wall -Wextra -Werror)
+
+# ornivel_module(<target> DIR <folder> [DEPS <targets>...])
+# Every .cpp below <folder> (not in sub-folders that hold their own module)
+# becomes part of <target>. Includes are rooted at the checkout, so code says
+# #include "toolkit/image/ImageToolKit.h".
+function(ornivel_module target)
+  cmake_parse_arguments(M "" "DIR" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${M_DIR}/*.cpp")
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_compile_options(${target} PRIVATE ${ORNIVEL_WARNINGS})
+    target_link_libraries(${target} PUBLIC ${M_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${target} INTERFACE ${M_DEPS})
+  endif()
+endfunction()
+
+# ornivel_layer(<target> <module targets>...): the layer as one name to link.
+function(ornivel_layer target)
+  add_library(${target} INTERFACE)
+  target_link_libraries(${target} INTERFACE ${ARGN})
+endfunction()
+
+# ornivel_test(<target> DIR <folder> [DEPS <targets>...])
+# Every .cpp in <folder> becomes one test executable; each GoogleTest case is
+# a CTest test. Tests run with the build folder as working folder.
+function(ornivel_test target)
+  cmake_parse_arguments(T "" "DIR" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${T_DIR}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_compile_options(${target} PRIVATE ${ORNIVEL_WARNINGS})
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock)
+  if(NOT TARGET ornivel_test_support)
+    message(FATAL_ERROR "ornivel_test_support must be defined before ${target}")
+  endif()
+  target_link_libraries(${target} PRIVATE ornivel_test_support)
+  target_compile_definitions(${target} PRIVATE
+    ORNIVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    ORNIVEL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60)
+endfunction()

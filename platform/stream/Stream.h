@@ -1,0 +1,110 @@
+// Byte streams: files, memory blocks and embedded files behind one interface,
+// with little- and big-endian readers and text helpers. A stream is at its end
+// when its position equals its size. Reads that must get all their bytes
+// throw StreamReadError; code that uses them catches it inside its own module
+// (no exception leaves a module).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ornivel::platform {
+
+class StreamReadError : public std::runtime_error {
+ public:
+  StreamReadError() : std::runtime_error("stream read error") {}
+};
+
+class Stream {
+ public:
+  virtual ~Stream() = default;
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+  // Up to n bytes into buffer; the count actually read (0 at the end or on
+  // failure). Never throws.
+  virtual std::size_t Read(void* buffer, std::size_t n) = 0;
+  // Writes n bytes; the count written (0 for a read-only stream).
+  virtual std::size_t Write(const void* buffer, std::size_t n) = 0;
+  virtual std::int64_t Pos() const = 0;
+  virtual std::int64_t Size() const = 0;
+  // Moves to an absolute position; it may lie past the end (the next read
+  // then gets nothing). False when the stream cannot seek.
+  virtual bool Seek(std::int64_t position) = 0;
+  virtual bool CanSeek() const { return true; }
+  virtual void Close() {}
+
+  bool Eof() const { return Pos() >= Size(); }
+
+  // Exactly n bytes or StreamReadError.
+  void ReadExact(void* buffer, std::size_t n);
+  // One line without its line end (LF, CR LF or a lone CR); the text left at
+  // the end of the stream counts as a last line.
+  std::string ReadLine();
+  // The text's bytes, no line end.
+  void WriteText(std::string_view text);
+  // The text's bytes, then CR LF.
+  void WriteLine(std::string_view text);
+
+ protected:
+  Stream() = default;
+};
+
+// Reads fixed-size numbers in one byte order; every read throws
+// StreamReadError when the stream cannot give all the bytes.
+class EndianReader {
+ public:
+  enum class Order { Little, Big };
+  EndianReader(Stream& stream, Order order) : stream_(stream), order_(order) {}
+
+  std::uint8_t Byte();
+  std::uint16_t Short();
+  std::uint32_t Int();
+  std::uint64_t Long();
+  void Bytes(void* buffer, std::size_t n) { stream_.ReadExact(buffer, n); }
+  Stream& stream() { return stream_; }
+
+ private:
+  std::uint64_t Number(std::size_t bytes);
+  Stream& stream_;
+  Order order_;
+};
+
+// A stream over bytes held in memory; grows when written past its end.
+class MemoryStream : public Stream {
+ public:
+  MemoryStream() = default;
+  explicit MemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  // A read-only view of bytes that outlive the stream (embedded files).
+  MemoryStream(const std::uint8_t* data, std::size_t size) : view_(data), viewSize_(size) {}
+
+  std::size_t Read(void* buffer, std::size_t n) override;
+  std::size_t Write(const void* buffer, std::size_t n) override;
+  std::int64_t Pos() const override { return position_; }
+  std::int64_t Size() const override;
+  bool Seek(std::int64_t position) override;
+
+  // The bytes written so far (owned streams only).
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  const std::uint8_t* data() const { return view_ ? view_ : bytes_.data(); }
+  std::vector<std::uint8_t> bytes_;
+  const std::uint8_t* view_ = nullptr;
+  std::size_t viewSize_ = 0;
+  std::int64_t position_ = 0;
+};
+
+// Opens a path for reading: a file, "incbin::" + name for an embedded file.
+// A path that begins with "http::" names a resource read over HTTP; nothing
+// (nullptr) when it cannot be opened.
+std::unique_ptr<Stream> ReadStream(const std::string& path);
+
+// Opens a file for writing, creating it or emptying it; nullptr on failure.
+std::unique_ptr<Stream> WriteStream(const std::string& path);
+
+}  // namespace ornivel::platform
