@@ -1,0 +1,171 @@
+// File-system calls over POSIX and std::filesystem.
+#include "platform/filesystem/FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <filesystem>
+
+#include "platform/text/TextConvert.h"
+
+namespace ornivel::platform {
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::size_t LastSeparator(std::string_view path) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (IsSeparator(path[i - 1])) return i - 1;
+  }
+  return std::string_view::npos;
+}
+
+// Index of the "." that starts the extension of the last segment, or npos.
+std::size_t ExtensionDot(std::string_view path) {
+  std::size_t separator = LastSeparator(path);
+  std::size_t segmentStart = separator == std::string_view::npos ? 0 : separator + 1;
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || dot < segmentStart) return std::string_view::npos;
+  return dot;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+PathType FileType(const std::string& path) {
+  if (path.empty()) return PathType::None;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return PathType::None;
+  if (S_ISDIR(info.st_mode)) return PathType::Folder;
+  return PathType::File;
+}
+
+bool FolderListing::Open(const std::string& path) {
+  Close();
+  auto names = ListFolderSorted(path);
+  if (!names) return false;
+  entries_.reserve(names->size() + 2);
+  entries_.push_back(".");
+  entries_.push_back("..");
+  entries_.insert(entries_.end(), names->begin(), names->end());
+  return true;
+}
+
+std::optional<std::string> FolderListing::Next() {
+  if (next_ >= entries_.size()) return std::nullopt;
+  return entries_[next_++];
+}
+
+void FolderListing::Close() {
+  entries_.clear();
+  next_ = 0;
+}
+
+std::optional<std::vector<std::string>> ListFolderSorted(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  DIR* folder = ::opendir(path.c_str());
+  if (folder == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(folder)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names.push_back(std::move(name));
+  }
+  ::closedir(folder);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return LessFoldedThenBytes(a, b);
+  });
+  return names;
+}
+
+bool DeleteFile(const std::string& path) {
+  if (FileType(path) != PathType::File) return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
+bool CreateFolder(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  return FileType(path) == PathType::Folder;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  if (path.empty() || FileType(path) == PathType::Folder) return false;
+  std::string folder = ExtractDir(path);
+  std::string prefix = (folder.empty() && !path.empty() && IsSeparator(path[0])) ? "/" : "";
+  if (!folder.empty()) prefix = folder + "/";
+  std::string temporary = prefix + "." + StripDir(path) + ".tmp-XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return false;
+  // Keep the old file's permission bits where there is one, else the usual
+  // ones for a new file (mkstemp makes it readable by the owner only).
+  struct stat old {};
+  mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  if (FileType(path) != PathType::File) return std::nullopt;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::string ExtractDir(std::string_view path) {
+  std::size_t separator = LastSeparator(path);
+  return separator == std::string_view::npos ? std::string() : std::string(path.substr(0, separator));
+}
+
+std::string StripDir(std::string_view path) {
+  std::size_t separator = LastSeparator(path);
+  return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
+
+std::string ExtractExt(std::string_view path) {
+  std::size_t dot = ExtensionDot(path);
+  return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot + 1));
+}
+
+std::string StripExt(std::string_view path) {
+  std::size_t dot = ExtensionDot(path);
+  return std::string(dot == std::string_view::npos ? path : path.substr(0, dot));
+}
+
+std::string StripAll(std::string_view path) { return StripExt(StripDir(path)); }
+
+}  // namespace ornivel::platform
