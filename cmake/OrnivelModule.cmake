@@ -28,11 +28,12 @@ function(ornivel_layer target)
   target_link_libraries(${target} INTERFACE ${ARGN})
 endfunction()
 
-# ornivel_test(<target> DIR <folder> [DEPS <targets>...])
+# ornivel_test(<target> DIR <folder> [NO_MAIN] [DEPS <targets>...])
 # Every .cpp in <folder> becomes one test executable; each GoogleTest case is
-# a CTest test. Tests run with the build folder as working folder.
+# a CTest test. Tests run with the build folder as working folder. NO_MAIN
+# leaves main() to the test folder (GUI tests create their application first).
 function(ornivel_test target)
-  cmake_parse_arguments(T "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "NO_MAIN" "DIR" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${T_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -41,13 +42,13 @@ function(ornivel_test target)
   target_compile_options(${target} PRIVATE ${ORNIVEL_WARNINGS})
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock)
+  if(NOT T_NO_MAIN)
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  endif()
   if(NOT TARGET ornivel_test_support)
     message(FATAL_ERROR "ornivel_test_support must be defined before ${target}")
   endif()
   target_link_libraries(${target} PRIVATE ornivel_test_support)
-  target_compile_definitions(${target} PRIVATE
-    ORNIVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    ORNIVEL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${target}
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     DISCOVERY_MODE PRE_TEST

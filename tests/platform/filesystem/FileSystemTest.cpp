@@ -1,0 +1,92 @@
+// Path types, sorted listings, deleting, atomic writes and path splits.
+#include "platform/filesystem/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/TempDir.h"
+
+namespace ornivel::platform {
+namespace {
+
+TEST(FileSystem, TellsTheTypeOfAPath) {
+  test::TempDir dir;
+  std::string file = dir.Write("a.png", "x");
+  EXPECT_EQ(FileType(file), PathType::File);
+  EXPECT_EQ(FileType(dir.path()), PathType::Folder);
+  EXPECT_EQ(FileType(dir.File("missing")), PathType::None);
+  EXPECT_EQ(FileType(""), PathType::None);
+}
+
+TEST(FileSystem, ListsAFolderSortedWithDotEntriesFirst) {
+  test::TempDir dir;
+  for (const char* name : {"b.png", "ab.png", "B.png", "a_b.png"}) dir.Write(name, "");
+  std::filesystem::create_directory(dir.File("sub"));
+  FolderListing listing;
+  ASSERT_TRUE(listing.Open(dir.path()));
+  std::vector<std::string> seen;
+  while (auto name = listing.Next()) seen.push_back(*name);
+  listing.Close();
+  EXPECT_EQ(seen, (std::vector<std::string>{".", "..", "a_b.png", "ab.png", "B.png", "b.png",
+                                            "sub"}));
+  EXPECT_FALSE(listing.Next());
+  EXPECT_FALSE(listing.Open(dir.File("missing")));
+  EXPECT_FALSE(ListFolderSorted(dir.File("b.png")));
+}
+
+TEST(FileSystem, DeletesFilesButNotFolders) {
+  test::TempDir dir;
+  std::string file = dir.Write("old.png", "x");
+  EXPECT_TRUE(DeleteFile(file));
+  EXPECT_EQ(FileType(file), PathType::None);
+  EXPECT_FALSE(DeleteFile(file));
+  EXPECT_FALSE(DeleteFile(dir.path()));
+  EXPECT_EQ(FileType(dir.path()), PathType::Folder);
+}
+
+TEST(FileSystem, AtomicWriteReplacesWholeOrLeavesTheOldFile) {
+  test::TempDir dir;
+  std::string file = dir.Write("project.ornivel", "old");
+  ASSERT_TRUE(WriteFileAtomically(file, "new contents"));
+  EXPECT_EQ(ReadWholeFile(file).value_or(""), "new contents");
+  // A destination whose folder does not exist cannot be written.
+  EXPECT_FALSE(WriteFileAtomically(dir.File("missing/x.ornivel"), "data"));
+  // A folder is never replaced by a file.
+  EXPECT_FALSE(WriteFileAtomically(dir.path(), "data"));
+  EXPECT_EQ(FileType(dir.path()), PathType::Folder);
+  // No temporary file is left behind.
+  EXPECT_EQ(ListFolderSorted(dir.path())->size(), 1u);
+  EXPECT_FALSE(ReadWholeFile(dir.File("missing")));
+}
+
+struct SplitCase {
+  const char* path;
+  const char* dir;
+  const char* file;
+  const char* ext;
+  const char* withoutExt;
+  const char* base;
+};
+
+TEST(FileSystem, SplitsPathsOnBothSeparators) {
+  const SplitCase cases[] = {
+      {"C:\\art\\ui\\button.png", "C:\\art\\ui", "button.png", "png", "C:\\art\\ui\\button", "button"},
+      {"/out/atlas.json", "/out", "atlas.json", "json", "/out/atlas", "atlas"},
+      {"art/icons.hd/ok", "art/icons.hd", "ok", "", "art/icons.hd/ok", "ok"},
+      {"atlas.tar.xml", "", "atlas.tar.xml", "xml", "atlas.tar", "atlas.tar"},
+      {"mixed\\a/b.c", "mixed\\a", "b.c", "c", "mixed\\a/b", "b"},
+      {"folder/", "folder", "", "", "folder/", ""},
+      {"", "", "", "", "", ""},
+  };
+  for (const SplitCase& c : cases) {
+    EXPECT_EQ(ExtractDir(c.path), c.dir) << c.path;
+    EXPECT_EQ(StripDir(c.path), c.file) << c.path;
+    EXPECT_EQ(ExtractExt(c.path), c.ext) << c.path;
+    EXPECT_EQ(StripExt(c.path), c.withoutExt) << c.path;
+    EXPECT_EQ(StripAll(c.path), c.base) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace ornivel::platform
