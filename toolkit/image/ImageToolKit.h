@@ -1,0 +1,153 @@
+// QuorImageToolKit: one image as 32-bit pixels (bytes blue, green, red,
+// alpha; (0, 0) the top-left pixel) in a FreeImage bitmap, loaded from a file
+// or created, measured, trim-analysed, cut, bled, pasted and saved as PNG.
+// Also the loader LoadImageToolKit and the module-wide registry of shared
+// image toolkits. Safe decoding lives in ImageDecode.h, CRC-32 in Crc32.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/pixmap/Pixmap.h"
+#include "toolkit/image/RefCounter.h"
+#include "toolkit/image/Toolkit.h"
+
+struct FIBITMAP;
+
+namespace ornivel {
+
+// The result of GetTrimProps: [0] hasContent, [1] left, [2] right, [3] top,
+// [4] bottom (empty columns and rows at each edge of the region).
+using TrimProps = std::array<std::int32_t, 5>;
+enum TrimIndex { kTrimHasContent = 0, kTrimLeft = 1, kTrimRight = 2, kTrimTop = 3, kTrimBottom = 4 };
+
+class QuorImageToolKit : public QuorToolkit {
+ public:
+  // Empty: no image, refCount 1, unshared.
+  QuorImageToolKit() = default;
+  ~QuorImageToolKit() override;
+
+  // Replaces any image by a width x height image of the colour r, g, b, a;
+  // path becomes "". Ignores readOnly. 1, or 0 (and no image) when the
+  // image cannot be made (a side below 1).
+  virtual int Create(int width, int height, int r, int g, int b, int a);
+  // Releases the image, if any.
+  void OnFree() override;
+  // Loads frame `frame` of a GIF, or the image of any other file, as 32 bits
+  // per pixel. path is stored normalised with "/" separators and without
+  // leading separators; the file read is that stored path with one leading
+  // "/" put back when the given path began with a separator. The format is
+  // told by the content. 0 and no image when the frame is negative or beyond
+  // the GIF's frames, the file does not exist, or it is no decodable image
+  // (see ImageDecode.h); the previous image is released in every case.
+  virtual int Load(const std::string& path, int frame);
+  // Replaces any image by a bitmap built from the pixmap (same depth); path
+  // is stored normalised. 0 (and no image) when pixmap is nullptr or no
+  // bitmap can be built from it.
+  virtual int InjectPixmap(const std::shared_ptr<platform::Pixmap>& pixmap, const std::string& path);
+  // Takes over the bitmap: holds its 32-bit conversion and unloads the one
+  // given. 0 (and no image) when bitmap is nullptr or cannot be converted.
+  virtual int InjectFreeImage(FIBITMAP* bitmap, const std::string& path);
+  virtual int isValid() const;
+
+  virtual int Area() const;
+  virtual int Height() const;
+  virtual int Width() const;
+
+  // Counts the empty columns and rows at each edge of the region x, y, w, h
+  // (w or h -1: the image's width or height; clipped to the image). A pixel
+  // is content when: alphaTest alone, its alpha is not 0; colourTest alone,
+  // its red, green, blue are not all r, g, b; both, both conditions. Neither
+  // test, or an empty region: hasContent tells only whether the region has
+  // pixels. A region without content gives {0, 0, 0, h, 0}.
+  virtual TrimProps GetTrimProps(int alphaTest, int colourTest, int r, int g, int b, int x, int y,
+                                 int w, int h) const;
+  // Writes the image as a PNG file, first deleting a file at path. 0 without
+  // an image, when something still exists at path (a folder, or a file that
+  // could not be deleted), or when the file cannot be written (a partly
+  // written file is removed).
+  virtual int save(const std::string& path) const;
+  // A new unshared toolkit with a clone of the image (path "", Frame 0);
+  // nullptr without an image.
+  virtual std::shared_ptr<QuorImageToolKit> copy() const;
+  // A new unshared toolkit holding the rectangle x, y, w x h; it holds no
+  // image when the rectangle does not lie inside this one. nullptr without
+  // an image.
+  virtual std::shared_ptr<QuorImageToolKit> Cut(int x, int y, int w, int h) const;
+  // copy 0: the image's own pixmap (top row first). Editing it changes the
+  // image only when an operation rebuilds the bitmap from it; every other
+  // change of the image gives a fresh pixmap. copy 1: a new copy of the
+  // pixels. nullptr without an image.
+  virtual std::shared_ptr<platform::Pixmap> Pixmap(int copy);
+  // Puts the rectangle sourceX, sourceY, sourceW x sourceH of source (sourceW
+  // or sourceH -1: the whole source) onto this image at (x, y), clipped to
+  // both images. blend 0 copies (alpha scaled by alpha / 255); blend 1 lays
+  // the source over this image. 1 when the whole source was copied in one
+  // step (blend 0, alpha 255, the whole source fits at x, y >= 0); 0 after a
+  // pixel-by-pixel paste and when refused: readOnly, no image on either side,
+  // nothing left after clipping, or blend set with alpha 0.
+  virtual int paste(const std::shared_ptr<QuorImageToolKit>& source, int x, int y, int alpha,
+                    int blend, int sourceX, int sourceY, int sourceW, int sourceH);
+  // Grows the image by n pixels on every side, each new pixel repeating the
+  // nearest edge or corner pixel (r, g, b, a only shows where a FreeImage
+  // step fails). Does nothing when readOnly is set, n <= 0 or no image.
+  virtual void Bleed(int n, int r, int g, int b, int a);
+
+  // Lays one source pixel (4 bytes b, g, r, a) onto one destination pixel.
+  // The effective alpha is the source's alpha, scaled by alpha / 255 unless
+  // alpha is 255. blend 0 (or an opaque effective alpha) copies colour and
+  // effective alpha; blend 1 composes the source over the destination.
+  virtual void BlendPixelPtrWithPixelPtr(std::uint8_t* destination, const std::uint8_t* source,
+                                         int blend, int alpha);
+
+  // The bitmap (32 bits per pixel for loaded and created images), nullptr
+  // without an image. Owned by the toolkit.
+  FIBITMAP* Bitmap() const { return image_; }
+
+  // The path the image was loaded from, as NormalisePath gives it; empty for
+  // created, copied and cut images.
+  std::string path;
+  // The frame index it was loaded with.
+  std::int32_t Frame = 0;
+  // The last CRC computed of the pixels.
+  std::int32_t crcCache = 0;
+  // 1 when the pixels may have changed since crcCache was computed.
+  std::int32_t dirtyCRC = 0;
+  // 1 makes paste, Bleed and every other pixel-changing operation refuse.
+  std::int32_t readOnly = 0;
+
+ private:
+  // Holds bitmap in place of the current image (unloaded); nullptr leaves
+  // no image. Marks the CRC stale and drops the pixmap view.
+  void ReplaceBitmap(FIBITMAP* bitmap);
+  // Builds the bitmap anew from the pixmap view after pixel edits.
+  void RebuildFromPixmap();
+
+  FIBITMAP* image_ = nullptr;
+  // The pixmap view of image_, made on demand; nullptr while not made.
+  std::shared_ptr<platform::Pixmap> pixmap_;
+};
+
+// Makes the module's shared registries once; later calls do nothing. The
+// loaders below run it themselves, so it is never too late or too early.
+void SetupImageToolKitModule();
+
+// The registries of shared image toolkits (keys "[" + path + "][" + frame +
+// "]") and of shared animation toolkits; made by SetupImageToolKitModule and
+// alive for the whole run.
+extern std::shared_ptr<QuorRefCounter> SharedImageToolKits;
+extern std::shared_ptr<QuorRefCounter> SharedAnimationToolKits;
+
+// shared 0: a new toolkit with Load(path, frame) done, nullptr when the load
+// fails. shared 1: the toolkit registered under the key of path (exactly as
+// given) and frame with one more use, or a newly loaded one registered with
+// one use; a failed load registers nothing and gives nullptr.
+std::shared_ptr<QuorImageToolKit> LoadImageToolKit(const std::string& path, int frame, int shared);
+
+// The toolkit registered under path and frame, no use counted; nullptr when
+// none is (or the entry is no image toolkit).
+std::shared_ptr<QuorImageToolKit> GetSharedImageToolKit(const std::string& path, int frame);
+
+}  // namespace ornivel

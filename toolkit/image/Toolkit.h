@@ -1,0 +1,42 @@
+// QuorToolkit: the base of every toolkit that holds pixels and counts its
+// holders, either by itself (unshared) or through an entry in a
+// QuorRefCounter (shared). Subclasses release their pixels in OnFree.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ornivel {
+
+class QuorRefCounter;
+
+class QuorToolkit {
+ public:
+  QuorToolkit() = default;
+  virtual ~QuorToolkit() = default;
+  QuorToolkit(const QuorToolkit&) = delete;
+  QuorToolkit& operator=(const QuorToolkit&) = delete;
+
+  // Releases the subclass's pixels; the object itself stays usable.
+  virtual void OnFree() = 0;
+  // Gives up one use. Shared: the registry entry loses one use, and when the
+  // entry goes (its last use, or force) OnFree runs. Unshared: the last use
+  // (refCount <= 1) or force sets refCount to 0 and runs OnFree. Never
+  // destroys the object: its memory goes with its last reference.
+  virtual void Free(int force);
+  // Counts one more use (on the registry entry when shared).
+  virtual void Use();
+
+  // 1 while the toolkit is registered in a shared registry.
+  std::int32_t shared = 0;
+  // Its key in that registry.
+  std::string sharedKey;
+  // The registry that holds it. Not owned: the registries live for the whole
+  // run and own their toolkits, so a toolkit must not own its registry back.
+  std::weak_ptr<QuorRefCounter> sharedRefCounter;
+  // Uses of an unshared toolkit; the creator holds the first.
+  std::int32_t refCount = 1;
+};
+
+}  // namespace ornivel
