@@ -1,0 +1,24 @@
+// The GUI driver: the one Qt application object of the process and the
+// message pump that handles pending window messages without waiting, with
+// its installation behind the toolkit's PollSystemDriver seam. Gadgets,
+// events and dialogs all need the driver set up first.
+#pragma once
+
+namespace ornivel::platform {
+
+// Creates the Qt application object once when none exists yet (later calls,
+// and a process that made its own QApplication, change nothing). Runs before
+// any gadget, timer or Qt dialog is made.
+void InitGuiDriver();
+
+// Handles every pending window message once, without waiting for new ones;
+// the emit hooks may run from here. A call made while a pump is already
+// running (from inside a handler) returns at once.
+void ProcessPendingMessages();
+
+// Installs ProcessPendingMessages as the system driver behind
+// PollSystemDriver (toolkit/helpers/SystemDriver.h), so the packer and the
+// make loop keep the window responsive. Called once at start-up.
+void InstallQtMessagePump();
+
+}  // namespace ornivel::platform

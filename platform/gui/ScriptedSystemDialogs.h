@@ -1,0 +1,64 @@
+// A system-dialog provider for tests: it answers from answers queued
+// beforehand and records every dialog asked for (kind, caption, text,
+// filter, start path), so a test can drive the application as a user who
+// clicks through the dialogs and then check what the user was shown.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/gui/SystemDialogs.h"
+
+namespace ornivel::platform {
+
+enum class DialogKind { Notify, Confirm, OpenFile, SaveFile, OpenFiles, Folder };
+
+struct DialogRequest {
+  DialogKind kind = DialogKind::Notify;
+  // The caption shown: the application title at the time of the call for
+  // message and confirmation boxes, the given caption for requesters.
+  std::string caption;
+  // The message of a box; "" for requesters.
+  std::string text;
+  std::string filter;
+  std::string startPath;
+  bool serious = false;
+  // False when the dialog found no queued answer and was cancelled.
+  bool answered = true;
+};
+
+class ScriptedSystemDialogs : public SystemDialogs {
+ public:
+  // Answers for the next confirmation boxes, in order (true is OK).
+  void QueueConfirm(bool ok) { confirms_.push_back(ok); }
+  // Answers for the next file or folder requesters, in order ("" cancels).
+  void QueuePath(const std::string& path) { paths_.push_back(path); }
+  // Answers for the next multi-select requesters (empty cancels).
+  void QueuePaths(const std::vector<std::string>& paths) { pathLists_.push_back(paths); }
+
+  // Every dialog asked for, oldest first.
+  const std::vector<DialogRequest>& Requests() const { return requests_; }
+  void ClearRequests() { requests_.clear(); }
+
+  // A box records itself; a confirmation or requester without a queued
+  // answer of its kind is cancelled (Cancel, "", none) and recorded as not
+  // answered.
+  void Notify(const std::string& text, bool serious) override;
+  bool Confirm(const std::string& text, bool serious) override;
+  std::string RequestFile(const std::string& caption, const std::string& filter, bool save,
+                          const std::string& startPath) override;
+  std::vector<std::string> RequestFiles(const std::string& caption, const std::string& filter,
+                                        const std::string& startPath) override;
+  std::string RequestDir(const std::string& caption, const std::string& startFolder) override;
+
+ private:
+  DialogRequest& Record(DialogKind kind, const std::string& caption, const std::string& text,
+                        const std::string& filter, const std::string& startPath, bool serious);
+  std::deque<bool> confirms_;
+  std::deque<std::string> paths_;
+  std::deque<std::vector<std::string>> pathLists_;
+  std::vector<DialogRequest> requests_;
+};
+
+}  // namespace ornivel::platform

@@ -1,0 +1,65 @@
+// System dialogs behind one interface: message box, OK/Cancel confirmation,
+// open and save file requesters, a multi-select open requester and a folder
+// requester, plus the application-wide title that message boxes take as
+// their caption. Qt's dialogs answer by default; tests install a scripted
+// provider (ScriptedSystemDialogs.h).
+//
+// Filters have the form "Label:ext" or "Label:ext1,ext2", several groups
+// separated by ";" ("Image File:png,jpg,jpeg;Ornivel Project File:ornivel");
+// a list without ":" is labelled "Files"; an empty filter offers every file
+// (FileFilter.h reads them).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ornivel::platform {
+
+class SystemDialogs {
+ public:
+  virtual ~SystemDialogs() = default;
+
+  // A message box with an OK button and the application title as caption;
+  // serious shows a warning sign instead of the information sign.
+  virtual void Notify(const std::string& text, bool serious) = 0;
+  // A box with OK and Cancel and the application title as caption; true for
+  // OK. serious shows a warning sign.
+  virtual bool Confirm(const std::string& text, bool serious) = 0;
+  // A file requester titled caption, showing filter, starting at startPath
+  // (a file, whose folder opens with its name filled in, or a folder). The
+  // open requester accepts only existing files; the save requester asks
+  // before it replaces an existing file and adds the chosen filter's first
+  // extension when the user types none. "" when cancelled.
+  virtual std::string RequestFile(const std::string& caption, const std::string& filter,
+                                  bool save, const std::string& startPath) = 0;
+  // An open requester that accepts several existing files; the chosen paths
+  // in the requester's order, none when cancelled.
+  virtual std::vector<std::string> RequestFiles(const std::string& caption,
+                                                const std::string& filter,
+                                                const std::string& startPath) = 0;
+  // A folder requester; the chosen folder, "" when cancelled.
+  virtual std::string RequestDir(const std::string& caption, const std::string& startFolder) = 0;
+};
+
+// The provider that answers the calls below: the installed one, else Qt's.
+SystemDialogs& CurrentSystemDialogs();
+
+// Installs a provider (not owned; it must outlive its installation) and
+// returns the one installed before; nullptr puts Qt's dialogs back.
+SystemDialogs* InstallSystemDialogs(SystemDialogs* dialogs);
+
+// The application-wide title: the caption of message and confirmation
+// boxes. "Ornivel" until set; callers set it for one box and set it back.
+const std::string& AppTitle();
+void SetAppTitle(const std::string& title);
+
+// The current provider's dialogs.
+void Notify(const std::string& text, bool serious = false);
+bool Confirm(const std::string& text, bool serious = false);
+std::string RequestFile(const std::string& caption, const std::string& filter, bool save,
+                        const std::string& startPath);
+std::vector<std::string> RequestFiles(const std::string& caption, const std::string& filter,
+                                      const std::string& startPath);
+std::string RequestDir(const std::string& caption, const std::string& startFolder);
+
+}  // namespace ornivel::platform
