@@ -1,0 +1,75 @@
+// The application's operations as the event hook, the make commands and the
+// project file call one another. Each group is implemented in its own file:
+// Startup.cpp, EventHook.cpp and AtlasEditor.cpp (start-up, dispatch and the
+// editor), MakeCommands.cpp and ResultsWindow.cpp (the make commands and
+// their results window), ProjectFile.cpp and Project.cpp (the project file,
+// the title, the settings and quitting).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/build/Atlas.h"
+#include "platform/gui/Events.h"
+
+namespace ornivel::app {
+
+// --- Start-up (Startup.cpp) ---------------------------------------------
+// Runs its body once (a second call returns at once) and calls MainProgram.
+void ProgramEntry();
+// Start-up, then waits for events for ever; never returns.
+void MainProgram();
+// Every step of start-up up to the wait for events: shared state, exporters,
+// settings, main window, project, hook, first refresh. Returns after the
+// first RefreshAtlasEditor and UpdateMakeButtons, so tests can drive the
+// running application without the endless wait.
+void StartUp();
+
+// --- Event hook and atlas editor (EventHook.cpp, AtlasEditor.cpp) ---------
+// The application's hook on the chain of emitted events (priority 0).
+// Handles what concerns the application and consumes every event.
+std::optional<platform::GuiEvent> EventHook(const platform::GuiEvent& event);
+// An atlas makes it current and shows the editor; nullptr binds the
+// placeholder and shows "Please add or select an atlas".
+void SelectAtlas(const std::shared_ptr<TAtlas>& atlas);
+// A new atlas with the defaults (or the template's settings and paths),
+// appended to the project and the list and selected in the list.
+std::shared_ptr<TAtlas> CreateAtlas(const std::string& name,
+                                    const std::shared_ptr<TAtlas>& templateAtlas);
+void ShowNameDialog(const std::string& text);
+void CloseNameDialog();
+void UpdateNameDialogOK();
+void AddSourcePath(const std::string& path);
+void ResetEditorDefaults();
+void LoadEditorFromAtlas();
+void RefreshAtlasEditor();
+std::string FixDestinationExtension(const std::string& path);
+void UpdateMakeButtons();
+void UpdateAtlasButtons();
+void UpdateSourceButtons();
+// An information box captioned "Error" (or "Success").
+void NotifyError(const std::string& text);
+void NotifySuccess(const std::string& text);
+
+// --- Make commands and results window (MakeCommands.cpp, ResultsWindow.cpp)
+// The handlers of "Make This" and "Make All".
+void MakeThis();
+void MakeAllCommand();
+// Makes every atlas of atlasList in list order, one result each.
+void MakeAll();
+void ShowResultsWindow();
+void CloseResultsWindow();
+
+// --- Project file, settings, title, quit (ProjectFile.cpp, Project.cpp) ---
+void NewProject();
+// saveAs 1 always asks for a file.
+void SaveProject(int saveAs);
+// An empty path asks for the file. 1 when a project was loaded, else 0.
+int LoadProject(const std::string& path);
+void SetTitle();
+void MarkChanged();
+void SaveSettings();
+void QuitConfirm();
+
+}  // namespace ornivel::app
