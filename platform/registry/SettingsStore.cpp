@@ -71,8 +71,9 @@ bool MoveAside(const std::string& file) {
 std::string SettingsFolderFromEnvironment() {
   std::string overridden = Environment("ORNIVEL_REGISTRY_DIR");
   if (!overridden.empty()) return overridden;
+  // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules ask.
   std::string config = Environment("XDG_CONFIG_HOME");
-  if (!config.empty()) return config + "/ornivel";
+  if (!config.empty() && config[0] == '/') return config + "/ornivel";
   std::string home = HomeFolder();
   return home.empty() ? std::string() : home + "/.config/ornivel";
 }

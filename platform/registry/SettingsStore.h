@@ -14,8 +14,9 @@
 namespace ornivel::platform {
 
 // The store folder: $ORNIVEL_REGISTRY_DIR when set and not empty, else
-// $XDG_CONFIG_HOME/ornivel, else <home>/.config/ornivel; "" when no home is
-// known. Asked afresh at every call.
+// $XDG_CONFIG_HOME/ornivel when that is an absolute path, else
+// <home>/.config/ornivel; "" when no home is known. Asked afresh at every
+// call.
 std::string SettingsFolderFromEnvironment();
 
 class SettingsStore {

@@ -141,6 +141,16 @@ std::optional<std::uint32_t> ValueTypeOfWord(std::string_view word) {
   return std::nullopt;
 }
 
+const std::string& NameOf(const SettingsKey& key) { return key.name(); }
+const std::string& NameOf(const SettingsValue& value) { return value.name; }
+
+// The first key or value of that name (ASCII letters folded), or end().
+template <typename Items>
+auto FindByName(Items& items, std::string_view name) {
+  return std::find_if(items.begin(), items.end(),
+                      [&](const auto& item) { return SameSettingsName(NameOf(item), name); });
+}
+
 }  // namespace
 
 SettingsKey::SettingsKey(std::string name) : name_(std::move(name)) {}
@@ -148,8 +158,7 @@ SettingsKey::SettingsKey(std::string name) : name_(std::move(name)) {}
 SettingsKey* SettingsKey::Find(const std::vector<std::string>& segments) {
   SettingsKey* key = this;
   for (const std::string& segment : segments) {
-    auto found = std::find_if(key->children_.begin(), key->children_.end(),
-                              [&](const SettingsKey& child) { return SameSettingsName(child.name_, segment); });
+    auto found = FindByName(key->children_, segment);
     if (found == key->children_.end()) return nullptr;
     key = &*found;
   }
@@ -161,7 +170,8 @@ const SettingsKey* SettingsKey::Find(const std::vector<std::string>& segments) c
 }
 
 SettingsKey& SettingsKey::AddChild(std::string_view name) {
-  if (SettingsKey* existing = Find({std::string(name)})) return *existing;
+  auto existing = FindByName(children_, name);
+  if (existing != children_.end()) return *existing;
   auto place = std::lower_bound(children_.begin(), children_.end(), name,
                                 [](const SettingsKey& child, std::string_view wanted) {
                                   return LessFoldedThenBytes(child.name_, wanted);
@@ -170,22 +180,19 @@ SettingsKey& SettingsKey::AddChild(std::string_view name) {
 }
 
 bool SettingsKey::RemoveChild(std::string_view name) {
-  auto found = std::find_if(children_.begin(), children_.end(),
-                            [&](const SettingsKey& child) { return SameSettingsName(child.name_, name); });
+  auto found = FindByName(children_, name);
   if (found == children_.end()) return false;
   children_.erase(found);
   return true;
 }
 
 const SettingsValue* SettingsKey::Value(std::string_view name) const {
-  auto found = std::find_if(values_.begin(), values_.end(),
-                            [&](const SettingsValue& value) { return SameSettingsName(value.name, name); });
+  auto found = FindByName(values_, name);
   return found == values_.end() ? nullptr : &*found;
 }
 
 void SettingsKey::SetValue(std::string_view name, std::uint32_t type, std::string data) {
-  auto found = std::find_if(values_.begin(), values_.end(),
-                            [&](const SettingsValue& value) { return SameSettingsName(value.name, name); });
+  auto found = FindByName(values_, name);
   if (found == values_.end()) {
     values_.push_back(SettingsValue{std::string(name), type, std::move(data)});
     return;
@@ -195,8 +202,7 @@ void SettingsKey::SetValue(std::string_view name, std::uint32_t type, std::strin
 }
 
 bool SettingsKey::RemoveValue(std::string_view name) {
-  auto found = std::find_if(values_.begin(), values_.end(),
-                            [&](const SettingsValue& value) { return SameSettingsName(value.name, name); });
+  auto found = FindByName(values_, name);
   if (found == values_.end()) return false;
   values_.erase(found);
   return true;

@@ -418,6 +418,7 @@ TEST(SettingsFolderTest, ComesFromTheEnvironment) {
       {"empty override is unset", "", "/x/config", "/x/home", "/x/config/ornivel"},
       {"home folder", std::nullopt, std::nullopt, "/x/home", "/x/home/.config/ornivel"},
       {"empty config is unset", std::nullopt, "", "/x/home", "/x/home/.config/ornivel"},
+      {"relative config is ignored", std::nullopt, "config", "/x/home", "/x/home/.config/ornivel"},
   };
   for (const Case& c : cases) {
     test::ScopedEnvironment store("ORNIVEL_REGISTRY_DIR", c.override);
