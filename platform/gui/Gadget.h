@@ -19,6 +19,7 @@
 
 #include "platform/gui/Events.h"
 
+class QObject;
 class QWidget;
 
 namespace ornivel::platform {
@@ -144,7 +145,7 @@ class Gadget : public EventSource {
 
   // Whether the gadget's user actions become events (on after creation).
   // Off, the user can still work the gadget but nothing is emitted.
-  virtual void SetEventsOn(bool on);
+  virtual void SetEventsOn(bool on) { eventsOn_ = on; }
 
   // The native window of the gadget (for a menu entry, nullptr) and the
   // native window its children go in; for the GUI helpers' own drawing.
@@ -152,15 +153,38 @@ class Gadget : public EventSource {
   virtual QWidget* NativeClientWidget() const;
 
  protected:
-  Gadget() = default;
-  // The gadget's outer Qt widget (nullptr for menu entries).
+  Gadget();
+
+  // Open while code changes the gadget, so that the Qt signals the change
+  // raises emit no event.
+  class CodeChange {
+   public:
+    explicit CodeChange(Gadget& gadget) : gadget_(gadget) { ++gadget_.codeChanges_; }
+    ~CodeChange() { --gadget_.codeChanges_; }
+    CodeChange(const CodeChange&) = delete;
+    CodeChange& operator=(const CodeChange&) = delete;
+
+   private:
+    Gadget& gadget_;
+  };
+
+  // Emits an event with this gadget as its source for a user action; nothing
+  // while events are off or a CodeChange is open.
+  void EmitUserEvent(EventId id, int data = 0, const std::string& text = "");
+  // The context object of the gadget's Qt connections: they end with it.
+  QObject* Relay() const { return relay_.get(); }
+
+  // The gadget's outer Qt widget (nullptr for menu entries); hidden and
+  // handed to Qt for deletion when the gadget goes.
   QWidget* widget_ = nullptr;
-  // Set by the implementation that owns the gadget: the tree's own links.
-  Gadget* parent_ = nullptr;
 
  private:
   friend class GadgetTree;
+  Gadget* parent_ = nullptr;
   std::vector<std::unique_ptr<Gadget>> children_;
+  std::unique_ptr<QObject> relay_;
+  bool eventsOn_ = true;
+  int codeChanges_ = 0;
 };
 
 // A gadget that stands in for another gadget (its proxy) and hands every

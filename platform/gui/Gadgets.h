@@ -17,7 +17,7 @@ enum WindowStyle : int {
   // The user may resize the window; without it the window has a fixed size.
   WindowResizable = 2,
   // The window has a menu bar (Menu.h: WindowMenu).
-  WindowMenu = 4,
+  WindowMenuBar = 4,
   // A tool-window frame: the smaller title bar of palettes and dialogs.
   WindowToolFrame = 8,
   // Centred on its parent window, or on the desktop without one; x and y

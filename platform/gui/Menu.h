@@ -32,7 +32,7 @@ inline constexpr int KeyF4 = 115;
 inline constexpr int KeyF12 = 123;
 
 // The root of a window's menu bar: entries made under it are the bar's
-// menus. nullptr for a window made without WindowMenu, or for no window.
+// menus. nullptr for a window made without WindowMenuBar, or for no window.
 Gadget* WindowMenu(Gadget* window);
 
 // Makes a menu entry at the end of parent (a window's menu root, a free root
@@ -40,7 +40,8 @@ Gadget* WindowMenu(Gadget* window);
 // separator. hotKey 0 gives none; a hot key is shown beside the text and
 // chooses the entry while its window is active and enabled. parent nullptr
 // makes a free root for pop-ups (text, tag and hot key unused), owned by the
-// toolkit until FreeGadget. Entries take effect as they are made.
+// toolkit until FreeGadget. Entries take effect as they are made. nullptr
+// when parent is no menu gadget.
 Gadget* CreateMenu(const std::string& text, int tag, Gadget* parent, int hotKey = 0,
                    int modifier = ModifierNone);
 

@@ -1,0 +1,151 @@
+// Panels, labels, push buttons, check boxes and text fields over their Qt
+// widgets. Only the Qt signals that user actions raise (clicked, textEdited)
+// become events, so changes made from code stay silent.
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/gui/GadgetTree.h"
+#include "platform/gui/Gadgets.h"
+
+namespace ornivel::platform {
+
+namespace {
+
+class PanelGadget : public Gadget {
+ public:
+  PanelGadget(QWidget* parentWidget, PanelBorder border) : edge_(border == PanelBorder::None ? 0 : kPanelEdge) {
+    auto* frame = new QFrame(parentWidget);
+    if (border != PanelBorder::None) {
+      frame->setFrameStyle(QFrame::Panel |
+                           (border == PanelBorder::Raised ? QFrame::Raised : QFrame::Sunken));
+      frame->setLineWidth(kPanelEdge);
+    }
+    widget_ = frame;
+    client_ = new QWidget(frame);
+  }
+
+  GadgetKind Kind() const override { return GadgetKind::Panel; }
+
+  void SetShape(int x, int y, int width, int height) override {
+    widget_->setGeometry(x, y, width, height);
+    client_->setGeometry(edge_, edge_, std::max(0, width - 2 * edge_), std::max(0, height - 2 * edge_));
+  }
+
+  QWidget* NativeClientWidget() const override { return client_; }
+
+ private:
+  int edge_;
+  QWidget* client_ = nullptr;
+};
+
+class LabelGadget : public Gadget {
+ public:
+  LabelGadget(QWidget* parentWidget, const std::string& text, LabelAlign align) {
+    auto* label = new QLabel(ToQString(text), parentWidget);
+    label->setTextFormat(Qt::PlainText);
+    const Qt::Alignment across = align == LabelAlign::Centre  ? Qt::AlignHCenter
+                                 : align == LabelAlign::Right ? Qt::AlignRight
+                                                              : Qt::AlignLeft;
+    label->setAlignment(across | Qt::AlignTop);
+    widget_ = label;
+  }
+
+  GadgetKind Kind() const override { return GadgetKind::Label; }
+  std::string Text() const override { return FromQString(Label()->text()); }
+  void SetText(const std::string& text) override { Label()->setText(ToQString(text)); }
+
+ private:
+  QLabel* Label() const { return static_cast<QLabel*>(widget_); }
+};
+
+class ButtonGadget : public Gadget {
+ public:
+  ButtonGadget(QWidget* parentWidget, const std::string& text) {
+    auto* button = new QPushButton(ToQString(text), parentWidget);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    QObject::connect(button, &QPushButton::clicked, Relay(),
+                     [this] { EmitUserEvent(EventId::GadgetAction); });
+    widget_ = button;
+  }
+
+  GadgetKind Kind() const override { return GadgetKind::Button; }
+  std::string Text() const override { return FromQString(Button()->text()); }
+  void SetText(const std::string& text) override { Button()->setText(ToQString(text)); }
+
+ private:
+  QPushButton* Button() const { return static_cast<QPushButton*>(widget_); }
+};
+
+class CheckBoxGadget : public Gadget {
+ public:
+  CheckBoxGadget(QWidget* parentWidget, const std::string& text) {
+    auto* box = new QCheckBox(ToQString(text), parentWidget);
+    QObject::connect(box, &QCheckBox::clicked, Relay(), [this](bool checked) {
+      EmitUserEvent(EventId::GadgetAction, checked ? 1 : 0);
+    });
+    widget_ = box;
+  }
+
+  GadgetKind Kind() const override { return GadgetKind::CheckBox; }
+  std::string Text() const override { return FromQString(Box()->text()); }
+  void SetText(const std::string& text) override { Box()->setText(ToQString(text)); }
+  int State() const override { return Box()->isChecked() ? 1 : 0; }
+  void SetState(int state) override {
+    CodeChange change(*this);
+    Box()->setChecked(state != 0);
+  }
+
+ private:
+  QCheckBox* Box() const { return static_cast<QCheckBox*>(widget_); }
+};
+
+class TextFieldGadget : public Gadget {
+ public:
+  explicit TextFieldGadget(QWidget* parentWidget) {
+    auto* field = new QLineEdit(parentWidget);
+    QObject::connect(field, &QLineEdit::textEdited, Relay(),
+                     [this] { EmitUserEvent(EventId::GadgetAction); });
+    widget_ = field;
+  }
+
+  GadgetKind Kind() const override { return GadgetKind::TextField; }
+  std::string Text() const override { return FromQString(Field()->text()); }
+  void SetText(const std::string& text) override {
+    CodeChange change(*this);
+    Field()->setText(ToQString(text));
+  }
+
+ private:
+  QLineEdit* Field() const { return static_cast<QLineEdit*>(widget_); }
+};
+
+}  // namespace
+
+Gadget* CreatePanel(int x, int y, int width, int height, Gadget* group, PanelBorder border) {
+  return MakeChildGadget<PanelGadget>(group, x, y, width, height, border);
+}
+
+Gadget* CreateLabel(const std::string& text, int x, int y, int width, int height, Gadget* group,
+                    LabelAlign align) {
+  return MakeChildGadget<LabelGadget>(group, x, y, width, height, text, align);
+}
+
+Gadget* CreateButton(const std::string& text, int x, int y, int width, int height,
+                     Gadget* group) {
+  return MakeChildGadget<ButtonGadget>(group, x, y, width, height, text);
+}
+
+Gadget* CreateCheckBox(const std::string& text, int x, int y, int width, int height,
+                       Gadget* group) {
+  return MakeChildGadget<CheckBoxGadget>(group, x, y, width, height, text);
+}
+
+Gadget* CreateTextField(int x, int y, int width, int height, Gadget* group) {
+  return MakeChildGadget<TextFieldGadget>(group, x, y, width, height);
+}
+
+}  // namespace ornivel::platform

@@ -1,0 +1,315 @@
+// The gadget base: its tree links, the operations every kind shares, the
+// proxy gadget and freeing.
+#include "platform/gui/Gadget.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "platform/gui/GadgetTree.h"
+#include "platform/gui/IconStrip.h"
+#include "platform/pixmap/Pixmap.h"
+
+namespace ornivel::platform {
+
+namespace {
+
+std::vector<std::unique_ptr<Gadget>>& TopLevel() {
+  static std::vector<std::unique_ptr<Gadget>> gadgets;
+  return gadgets;
+}
+
+}  // namespace
+
+Gadget* GadgetTree::Adopt(Gadget* parent, std::unique_ptr<Gadget> gadget) {
+  Gadget* raw = gadget.get();
+  raw->parent_ = parent;
+  (parent != nullptr ? parent->children_ : TopLevel()).push_back(std::move(gadget));
+  return raw;
+}
+
+void GadgetTree::Release(Gadget* gadget) {
+  auto& owner = gadget->parent_ != nullptr ? gadget->parent_->children_ : TopLevel();
+  auto found = std::find_if(owner.begin(), owner.end(),
+                            [gadget](const std::unique_ptr<Gadget>& held) { return held.get() == gadget; });
+  if (found == owner.end()) {
+    return;
+  }
+  // Moved out first, so the owner's list is whole while the gadget goes.
+  std::unique_ptr<Gadget> released = std::move(*found);
+  owner.erase(found);
+}
+
+void GadgetTree::ReleaseAll() {
+  auto& gadgets = TopLevel();
+  while (!gadgets.empty()) {
+    std::unique_ptr<Gadget> last = std::move(gadgets.back());
+    gadgets.pop_back();
+  }
+}
+
+QWidget* GroupWidget(Gadget* group) {
+  Gadget* real = UnwrapProxyGadget(group);
+  return real != nullptr ? real->NativeClientWidget() : nullptr;
+}
+
+QPixmap ToQPixmap(const Pixmap& pixmap) {
+  // Format 5 holds bytes blue, green, red, alpha: Qt's ARGB32 word order on a
+  // little-endian machine. The image only borrows the bytes; the pixmap
+  // conversion copies them.
+  QImage image(pixmap.data(), pixmap.width(), pixmap.height(), pixmap.pitch(),
+               QImage::Format_ARGB32);
+  return QPixmap::fromImage(image);
+}
+
+Gadget::Gadget() : relay_(std::make_unique<QObject>()) {}
+
+Gadget::~Gadget() {
+  children_.clear();
+  relay_.reset();
+  if (widget_ != nullptr) {
+    widget_->hide();
+    widget_->deleteLater();
+  }
+}
+
+void Gadget::EmitUserEvent(EventId id, int data, const std::string& text) {
+  if (!eventsOn_ || codeChanges_ > 0) {
+    return;
+  }
+  GuiEvent event;
+  event.id = id;
+  event.source = this;
+  event.data = data;
+  event.text = text;
+  EmitEvent(event);
+}
+
+int Gadget::X() const { return widget_ != nullptr ? widget_->x() : 0; }
+int Gadget::Y() const { return widget_ != nullptr ? widget_->y() : 0; }
+int Gadget::Width() const { return widget_ != nullptr ? widget_->width() : 0; }
+int Gadget::Height() const { return widget_ != nullptr ? widget_->height() : 0; }
+
+int Gadget::ClientWidth() const {
+  QWidget* client = NativeClientWidget();
+  return client != nullptr ? client->width() : 0;
+}
+
+int Gadget::ClientHeight() const {
+  QWidget* client = NativeClientWidget();
+  return client != nullptr ? client->height() : 0;
+}
+
+void Gadget::SetShape(int x, int y, int width, int height) {
+  if (widget_ != nullptr) {
+    widget_->setGeometry(x, y, width, height);
+  }
+}
+
+std::string Gadget::Text() const { return {}; }
+void Gadget::SetText(const std::string&) {}
+
+void Gadget::Enable() {
+  if (widget_ != nullptr) {
+    widget_->setEnabled(true);
+  }
+}
+
+void Gadget::Disable() {
+  if (widget_ != nullptr) {
+    widget_->setEnabled(false);
+  }
+}
+
+bool Gadget::IsEnabled() const {
+  return widget_ != nullptr && !widget_->testAttribute(Qt::WA_ForceDisabled);
+}
+
+void Gadget::Show() {
+  if (widget_ != nullptr) {
+    widget_->show();
+  }
+}
+
+void Gadget::Hide() {
+  if (widget_ != nullptr) {
+    widget_->hide();
+  }
+}
+
+bool Gadget::IsHidden() const { return widget_ == nullptr || widget_->isHidden(); }
+
+void Gadget::Activate() {
+  if (widget_ != nullptr) {
+    widget_->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void Gadget::Redraw() {
+  if (widget_ != nullptr) {
+    widget_->update();
+  }
+}
+
+int Gadget::State() const { return 0; }
+void Gadget::SetState(int) {}
+
+int Gadget::CountItems() const { return 0; }
+void Gadget::AddItem(const std::string&, int, int, const std::string&, GadgetExtra) {}
+void Gadget::InsertItem(int, const std::string&, int, int, const std::string&, GadgetExtra) {}
+void Gadget::ModifyItem(int, const std::string&, int, int, const std::string&, GadgetExtra) {}
+void Gadget::RemoveItem(int) {}
+void Gadget::ClearItems() {}
+void Gadget::SelectItem(int) {}
+void Gadget::DeselectItem(int) {}
+int Gadget::SelectedItem() const { return -1; }
+std::vector<int> Gadget::SelectedItems() const { return {}; }
+bool Gadget::IsItemSelected(int) const { return false; }
+std::string Gadget::ItemText(int) const { return {}; }
+int Gadget::ItemFlags(int) const { return 0; }
+int Gadget::ItemIcon(int) const { return -1; }
+std::string Gadget::ItemTip(int) const { return {}; }
+GadgetExtra Gadget::ItemExtra(int) const { return nullptr; }
+
+void Gadget::SetIconStrip(std::shared_ptr<const IconStrip>) {}
+std::shared_ptr<const IconStrip> Gadget::GetIconStrip() const { return nullptr; }
+void Gadget::SetIcon(std::shared_ptr<const Pixmap>) {}
+
+QWidget* Gadget::NativeWidget() const { return widget_; }
+QWidget* Gadget::NativeClientWidget() const { return widget_; }
+
+void ProxyGadget::Cleanup() {
+  Gadget* proxy = proxy_;
+  proxy_ = nullptr;
+  FreeGadget(proxy);
+}
+
+GadgetKind ProxyGadget::Kind() const { return proxy_ ? proxy_->Kind() : GadgetKind::Window; }
+Gadget* ProxyGadget::Parent() const { return proxy_ ? proxy_->Parent() : nullptr; }
+int ProxyGadget::X() const { return proxy_ ? proxy_->X() : 0; }
+int ProxyGadget::Y() const { return proxy_ ? proxy_->Y() : 0; }
+int ProxyGadget::Width() const { return proxy_ ? proxy_->Width() : 0; }
+int ProxyGadget::Height() const { return proxy_ ? proxy_->Height() : 0; }
+int ProxyGadget::ClientWidth() const { return proxy_ ? proxy_->ClientWidth() : 0; }
+int ProxyGadget::ClientHeight() const { return proxy_ ? proxy_->ClientHeight() : 0; }
+
+void ProxyGadget::SetShape(int x, int y, int width, int height) {
+  if (proxy_) proxy_->SetShape(x, y, width, height);
+}
+
+std::string ProxyGadget::Text() const { return proxy_ ? proxy_->Text() : std::string(); }
+void ProxyGadget::SetText(const std::string& text) {
+  if (proxy_) proxy_->SetText(text);
+}
+void ProxyGadget::Enable() {
+  if (proxy_) proxy_->Enable();
+}
+void ProxyGadget::Disable() {
+  if (proxy_) proxy_->Disable();
+}
+bool ProxyGadget::IsEnabled() const { return proxy_ && proxy_->IsEnabled(); }
+void ProxyGadget::Show() {
+  if (proxy_) proxy_->Show();
+}
+void ProxyGadget::Hide() {
+  if (proxy_) proxy_->Hide();
+}
+bool ProxyGadget::IsHidden() const { return !proxy_ || proxy_->IsHidden(); }
+void ProxyGadget::Activate() {
+  if (proxy_) proxy_->Activate();
+}
+void ProxyGadget::Redraw() {
+  if (proxy_) proxy_->Redraw();
+}
+int ProxyGadget::State() const { return proxy_ ? proxy_->State() : 0; }
+void ProxyGadget::SetState(int state) {
+  if (proxy_) proxy_->SetState(state);
+}
+int ProxyGadget::CountItems() const { return proxy_ ? proxy_->CountItems() : 0; }
+void ProxyGadget::AddItem(const std::string& text, int flags, int icon, const std::string& tip,
+                          GadgetExtra extra) {
+  if (proxy_) proxy_->AddItem(text, flags, icon, tip, std::move(extra));
+}
+void ProxyGadget::InsertItem(int index, const std::string& text, int flags, int icon,
+                             const std::string& tip, GadgetExtra extra) {
+  if (proxy_) proxy_->InsertItem(index, text, flags, icon, tip, std::move(extra));
+}
+void ProxyGadget::ModifyItem(int index, const std::string& text, int flags, int icon,
+                             const std::string& tip, GadgetExtra extra) {
+  if (proxy_) proxy_->ModifyItem(index, text, flags, icon, tip, std::move(extra));
+}
+void ProxyGadget::RemoveItem(int index) {
+  if (proxy_) proxy_->RemoveItem(index);
+}
+void ProxyGadget::ClearItems() {
+  if (proxy_) proxy_->ClearItems();
+}
+void ProxyGadget::SelectItem(int index) {
+  if (proxy_) proxy_->SelectItem(index);
+}
+void ProxyGadget::DeselectItem(int index) {
+  if (proxy_) proxy_->DeselectItem(index);
+}
+int ProxyGadget::SelectedItem() const { return proxy_ ? proxy_->SelectedItem() : -1; }
+std::vector<int> ProxyGadget::SelectedItems() const {
+  return proxy_ ? proxy_->SelectedItems() : std::vector<int>();
+}
+bool ProxyGadget::IsItemSelected(int index) const { return proxy_ && proxy_->IsItemSelected(index); }
+std::string ProxyGadget::ItemText(int index) const {
+  return proxy_ ? proxy_->ItemText(index) : std::string();
+}
+int ProxyGadget::ItemFlags(int index) const { return proxy_ ? proxy_->ItemFlags(index) : 0; }
+int ProxyGadget::ItemIcon(int index) const { return proxy_ ? proxy_->ItemIcon(index) : -1; }
+std::string ProxyGadget::ItemTip(int index) const {
+  return proxy_ ? proxy_->ItemTip(index) : std::string();
+}
+GadgetExtra ProxyGadget::ItemExtra(int index) const {
+  return proxy_ ? proxy_->ItemExtra(index) : nullptr;
+}
+void ProxyGadget::SetIconStrip(std::shared_ptr<const IconStrip> strip) {
+  if (proxy_) proxy_->SetIconStrip(std::move(strip));
+}
+std::shared_ptr<const IconStrip> ProxyGadget::GetIconStrip() const {
+  return proxy_ ? proxy_->GetIconStrip() : nullptr;
+}
+void ProxyGadget::SetIcon(std::shared_ptr<const Pixmap> icon) {
+  if (proxy_) proxy_->SetIcon(std::move(icon));
+}
+void ProxyGadget::SetEventsOn(bool on) {
+  if (proxy_) proxy_->SetEventsOn(on);
+}
+QWidget* ProxyGadget::NativeWidget() const { return proxy_ ? proxy_->NativeWidget() : nullptr; }
+QWidget* ProxyGadget::NativeClientWidget() const {
+  return proxy_ ? proxy_->NativeClientWidget() : nullptr;
+}
+
+Gadget* UnwrapProxyGadget(Gadget* gadget) {
+  while (gadget != nullptr && gadget->Proxied() != nullptr) {
+    gadget = gadget->Proxied();
+  }
+  return gadget;
+}
+
+void FreeGadget(Gadget* gadget) {
+  if (gadget == nullptr) {
+    return;
+  }
+  if (auto* proxy = dynamic_cast<ProxyGadget*>(gadget)) {
+    proxy->Cleanup();
+    return;
+  }
+  GadgetTree::Release(gadget);
+}
+
+void FreeAllGadgets() {
+  GadgetTree::ReleaseAll();
+  if (QCoreApplication::instance() != nullptr) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+}  // namespace ornivel::platform
