@@ -1,0 +1,50 @@
+// TImportedImage: one source image during a make, from its loading to its
+// release: its item name, its pixels (trimmed and bled as the make goes on),
+// its packer rectangle, its trim and its size as loaded. The list of these
+// records is the make's shared state (MakeState.h).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/packer/QuorPackerRect.h"
+
+namespace ornivel {
+
+class QuorImageToolKit;
+
+class TImportedImage {
+ public:
+  // Lets go of the image and the rectangle (both become none). The
+  // rectangle's back-reference (extra) to this record does not own it; the
+  // pixels go when nothing else holds them.
+  void OnFree();
+
+  // Item name written to the description file.
+  std::string name;
+  // The loaded image, replaced by its trimmed cut and grown by bleeding;
+  // nullptr once a fully transparent image was trimmed away.
+  std::shared_ptr<QuorImageToolKit> image;
+  // Its packer rectangle as placed (sheet, X, Y, width, Height; extra points
+  // back to this record), kept after the packer is gone; none when the image
+  // takes no place.
+  std::optional<QuorPackerRect> rect;
+  // Left and top trim: columns and rows cut from the left and top edges.
+  int X = 0;
+  int Y = 0;
+  // Size after trimming (bleeding not included), and Width times Height.
+  int Width = 0;
+  int Height = 0;
+  int Area = 0;
+  // Always 0: the image as loaded starts at its own origin.
+  int sourceX = 0;
+  int sourceY = 0;
+  // Size and area as loaded; sourceArea differs from Area exactly when
+  // trimming removed pixels.
+  int sourceWidth = 0;
+  int sourceHeight = 0;
+  int sourceArea = 0;
+};
+
+}  // namespace ornivel

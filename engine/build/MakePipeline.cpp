@@ -1,0 +1,265 @@
+#include "engine/build/MakePipeline.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/build/MakeState.h"
+#include "engine/packer/CreatePacker.h"
+#include "platform/filesystem/FileSystem.h"
+#include "platform/text/TextConvert.h"
+#include "toolkit/image/ImageToolKit.h"
+
+namespace ornivel {
+namespace {
+
+// The smallest page side BestFit tries.
+constexpr int kSmallestPageSide = 64;
+
+std::string InvalidSourcePath(const std::string& path) {
+  return "Invalid source path '" + path + "'";
+}
+
+std::string CouldNotOpenSourcePath(const std::string& path) {
+  return "Couldn't open source path '" + path + "'";
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The path without separators at its end ("sprites/" gives "sprites", "/"
+// gives ""), so joining a name adds exactly one.
+std::string_view WithoutTrailingSeparators(std::string_view path) {
+  while (!path.empty() && IsSeparator(path.back())) path.remove_suffix(1);
+  return path;
+}
+
+std::string JoinFolderEntry(const std::string& folder, const std::string& entry) {
+  return std::string(WithoutTrailingSeparators(folder)) + "/" + entry;
+}
+
+// Loads one image file into a new record at the end of importedImages.
+int LoadImageRecord(const std::string& path, std::string& message) {
+  auto record = std::make_shared<TImportedImage>();
+  record->name = ItemNameFromPath(path);
+  record->image = LoadImageToolKit(path, 0, 0);
+  if (!record->image) {
+    message = CouldNotOpenSourcePath(path);
+    return 0;
+  }
+  record->Width = record->sourceWidth = record->image->Width();
+  record->Height = record->sourceHeight = record->image->Height();
+  record->Area = record->sourceArea = record->Width * record->Height;
+  importedImages().push_back(std::move(record));
+  return 1;
+}
+
+// Loads the image files directly inside a folder, in the listing's order.
+int CollectFolder(const std::string& folder, std::string& message) {
+  platform::FolderListing listing;
+  if (!listing.Open(folder)) {
+    message = CouldNotOpenSourcePath(folder);
+    return 0;
+  }
+  while (auto entry = listing.Next()) {
+    if (*entry == "." || *entry == "..") continue;
+    std::string path = JoinFolderEntry(folder, *entry);
+    if (platform::FileType(path) != platform::PathType::File || !IsImageFile(path)) continue;
+    if (!LoadImageRecord(path, message)) {
+      listing.Close();
+      return 0;
+    }
+  }
+  listing.Close();
+  return 1;
+}
+
+// Replaces each record's image by its content without fully transparent
+// edges; a record with no content at all loses its image.
+void TrimImages(TImportedImageList& images) {
+  for (const auto& record : images) {
+    if (!record->image) continue;
+    TrimProps trim = record->image->GetTrimProps(1, 0, 0, 0, 0, 0, 0, -1, -1);
+    if (!trim[kTrimHasContent]) {
+      record->X = record->Y = record->Width = record->Height = record->Area = 0;
+      record->image->Free(0);
+      record->image.reset();
+      continue;
+    }
+    record->X = trim[kTrimLeft];
+    record->Y = trim[kTrimTop];
+    record->Width = record->image->Width() - trim[kTrimLeft] - trim[kTrimRight];
+    record->Height = record->image->Height() - trim[kTrimTop] - trim[kTrimBottom];
+    record->Area = record->Width * record->Height;
+    // An image without empty edges is its own cut; copying it would only
+    // cost time.
+    if (record->Width == record->image->Width() && record->Height == record->image->Height()) continue;
+    record->image = record->image->Cut(record->X, record->Y, record->Width, record->Height);
+  }
+}
+
+}  // namespace
+
+int CollectImages(std::string& message) {
+  const std::shared_ptr<TAtlas> atlas = currentAtlas();
+  if (!atlas) {
+    message = "No atlas selected";
+    return 0;
+  }
+  for (const std::string& source : atlas->sourcePaths) {
+    switch (platform::FileType(source)) {
+      case platform::PathType::None:
+        message = InvalidSourcePath(source);
+        return 0;
+      case platform::PathType::File:
+        if (!IsImageFile(source)) {
+          message = InvalidSourcePath(source);
+          return 0;
+        }
+        if (!LoadImageRecord(source, message)) return 0;
+        break;
+      case platform::PathType::Folder:
+        if (!CollectFolder(source, message)) return 0;
+        break;
+    }
+  }
+  if (importedImages().empty()) {
+    message = "No images found at any of the source paths selected";
+    return 0;
+  }
+  return 1;
+}
+
+int PackAtlas(const TAtlas& atlas, std::string& message) {
+  if (!IsUsableDestination(atlas.destinationPath)) {
+    message = "Invalid destination path";
+    return 0;
+  }
+  if (atlas.sourcePaths.empty()) {
+    message = "No valid source paths specified";
+    return 0;
+  }
+  const std::shared_ptr<TExporter> exporter = FindExporter(atlas.exporterName);
+  if (!exporter) {
+    message = "Unknown exporter '" + atlas.exporterName + "'";
+    return 0;
+  }
+
+  const int canSplit = atlas.multiplePages && exporter->CanSplit() ? 1 : 0;
+  std::unique_ptr<QuorPacker> packer = CreatePacker("maxrects", atlas.size, atlas.size, atlas.border,
+                                                    atlas.bleeding, atlas.spacing, canSplit, 0);
+
+  TImportedImageList& images = importedImages();
+  if (atlas.trimImages) TrimImages(images);
+  if (atlas.bleeding > 0) {
+    for (const auto& record : images) {
+      if (record->image) record->image->Bleed(atlas.bleeding, 0, 0, 0, 0);
+    }
+  }
+  std::stable_sort(images.begin(), images.end(), [](const auto& a, const auto& b) {
+    return CompareImagesByArea(*a, *b) > 0;
+  });
+  for (const auto& record : images) {
+    if (!record->image || record->Area <= 0) continue;
+    packer->AddRect(record->image->Width(), record->image->Height(), record.get(), 0);
+  }
+  if (!packer->BestFit(kSmallestPageSide, atlas.size)) {
+    message = "Not enough space, increase the size!";
+    return 0;
+  }
+  // The records keep their placement after the packer is dropped.
+  for (const auto& rect : packer->rects) {
+    static_cast<TImportedImage*>(rect->extra)->rect = rect->copy();
+  }
+  return exporter->SaveAtlas(atlas, *packer, message);
+}
+
+int BuildAtlas(std::string& message) {
+  const std::shared_ptr<TAtlas> atlas = currentAtlas();
+  int result = 0;
+  if (atlas) {
+    result = PackAtlas(*atlas, message);
+  } else {
+    message = "No atlas selected";
+  }
+  if (result) {
+    message = "Success!";
+    return 1;
+  }
+  message = message.empty() ? "Failed!" : "Failed: " + message;
+  return 0;
+}
+
+void FreeImages() {
+  TImportedImageList& images = importedImages();
+  for (const auto& record : images) record->OnFree();
+  images.clear();
+}
+
+int ValidateAtlas(std::string& message) {
+  const std::shared_ptr<TAtlas> atlas = currentAtlas();
+  if (!atlas) {
+    message = "No atlas selected";
+    return 0;
+  }
+  if (atlas->exporterName.empty()) {
+    message = "No exporter selected";
+    return 0;
+  }
+  if (!HasSourcePaths()) {
+    message = "No valid source paths specified";
+    return 0;
+  }
+  if (!IsUsableDestination(atlas->destinationPath)) {
+    message = "Invalid destination";
+    return 0;
+  }
+  if (!DestinationExtensionMatches(atlas->destinationPath)) {
+    message = "Invalid destination file extension";
+    return 0;
+  }
+  return 1;
+}
+
+int IsUsableDestination(const std::string& path) {
+  return !path.empty() && platform::FileType(path) != platform::PathType::Folder &&
+                 !platform::StripDir(path).empty()
+             ? 1
+             : 0;
+}
+
+int HasSourcePaths() {
+  const std::shared_ptr<TAtlas>& atlas = currentAtlas();
+  return atlas && !atlas->sourcePaths.empty() ? 1 : 0;
+}
+
+int DestinationExtensionMatches(const std::string& path) {
+  const std::string extension = platform::LowerAscii(platform::ExtractExt(path));
+  const std::shared_ptr<TAtlas>& atlas = currentAtlas();
+  const std::shared_ptr<TExporter> exporter = atlas ? FindExporter(atlas->exporterName) : nullptr;
+  if (!exporter) return extension.empty() ? 0 : 1;
+  return extension == exporter->GetExtension(0) ? 1 : 0;
+}
+
+int IsImageFile(const std::string& path) {
+  const std::shared_ptr<TAtlas>& atlas = currentAtlas();
+  if (!atlas) return 0;
+  const std::string extension = platform::LowerAscii(platform::ExtractExt(path));
+  if (atlas->importPNG && extension == "png") return 1;
+  if (atlas->importJPEG && (extension == "jpg" || extension == "jpeg")) return 1;
+  return 0;
+}
+
+std::string ItemNameFromPath(const std::string& path) {
+  const std::string base = platform::StripAll(path);
+  const std::shared_ptr<TAtlas>& atlas = currentAtlas();
+  if (!atlas || !atlas->prefixItemNames) return base;
+  const std::string folder = platform::StripAll(WithoutTrailingSeparators(platform::ExtractDir(path)));
+  return folder.empty() ? base : folder + "/" + base;
+}
+
+int CompareImagesByArea(const TImportedImage& a, const TImportedImage& b) {
+  if (a.Area < b.Area) return -1;
+  if (a.Area > b.Area) return 1;
+  return 0;
+}
+
+}  // namespace ornivel

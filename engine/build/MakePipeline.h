@@ -1,0 +1,72 @@
+// The make pipeline: collects the current atlas's images, trims, bleeds and
+// packs them, hands the layout to the atlas's exporter and words the outcome
+// the user sees; plus the checks the editor and "Make All" run first. Works
+// on the shared state of MakeState.h. The packer is engine/packer, the
+// formats engine/exporters.
+//
+// Calling order. "Make This": CollectImages, then BuildAtlas when that
+// succeeded, then FreeImages whatever happened. "Make All", per atlas as
+// currentAtlas: ValidateAtlas, CollectImages, BuildAtlas, each only after the
+// one before succeeded, then FreeImages.
+#pragma once
+
+#include <string>
+
+#include "engine/build/Atlas.h"
+#include "engine/build/ImportedImage.h"
+
+namespace ornivel {
+
+// Loads every image the current atlas's source paths name into
+// importedImages, in source-path order; a folder gives its image files
+// directly inside it (no sub-folders) in sorted name order. 1 when at least
+// one image was collected. 0 with the message set at the first source path
+// that names nothing, a single file of a type the atlas does not import, a
+// folder that cannot be listed or an image that cannot be loaded, or when
+// nothing was collected. The images collected before a failure stay in the
+// list until FreeImages.
+int CollectImages(std::string& message);
+
+// Makes the current atlas from importedImages: 1 with the message
+// "Success!"; 0 with "Failed: " + the reason, or "Failed!" without one.
+int BuildAtlas(std::string& message);
+
+// Trims and bleeds importedImages as the atlas asks, orders them by trimmed
+// area (largest first, equal areas in collection order), places them on the
+// smallest square power-of-two page up to atlas.size and gives the layout to
+// the atlas's exporter. The exporter's SaveAtlas result, or 0 with the
+// message set; nothing is written before the exporter runs. A format that
+// describes one page only is packed with splitting off.
+int PackAtlas(const TAtlas& atlas, std::string& message);
+
+// Lets go of every image of importedImages (OnFree) and empties the list.
+void FreeImages();
+
+// The check "Make All" runs before collecting: 1 when the current atlas can
+// be made, else 0 with the message of the first rule that fails.
+int ValidateAtlas(std::string& message);
+
+// 1 when a destination path can name a make's outputs: it is not empty,
+// does not name an existing folder and ends in a file name ("out/" does not).
+int IsUsableDestination(const std::string& path);
+
+// 1 when the current atlas has at least one source path.
+int HasSourcePaths();
+
+// 1 when the path's extension (any case) is the one of the current atlas's
+// exporter; with no such exporter, 1 for any non-empty extension.
+int DestinationExtensionMatches(const std::string& path);
+
+// 1 when the path's extension (any case) is one the current atlas imports:
+// png, or jpg and jpeg.
+int IsImageFile(const std::string& path);
+
+// The item name of an image file: its base name, with the base name of its
+// folder and "/" in front when the current atlas asks for the prefix and the
+// folder has a name ("art/icons.hd/ok.png" gives "icons/ok").
+std::string ItemNameFromPath(const std::string& path);
+
+// -1, 0 or 1 as a's Area is smaller than, equal to or larger than b's.
+int CompareImagesByArea(const TImportedImage& a, const TImportedImage& b);
+
+}  // namespace ornivel
