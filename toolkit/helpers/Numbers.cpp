@@ -1,0 +1,79 @@
+// Number rules of the general helpers.
+#include "toolkit/helpers/Numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace ornivel {
+
+int PowerOfTwoFloor(int n) {
+  if (n <= 0) return 0;
+  unsigned power = 1;
+  while (power <= static_cast<unsigned>(n) / 2) power *= 2;
+  return static_cast<int>(power);
+}
+
+std::int64_t RoundToLong(double x) {
+  if (std::isnan(x)) return 0;
+  const double floor = std::floor(x);
+  const double rounded = x - floor >= 0.5 ? std::ceil(x) : floor;
+  // 2^63 is exactly representable; every double below it and at or above
+  // -2^63 converts without overflow.
+  constexpr double limit = 9223372036854775808.0;
+  if (rounded >= limit) return std::numeric_limits<std::int64_t>::max();
+  if (rounded < -limit) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(rounded);
+}
+
+namespace {
+
+// Decimal text of a double that holds a whole number below 2^64, printed
+// from the double itself so no integer conversion can overflow.
+std::string WholeNumberText(double whole) {
+  char buffer[32];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, whole, std::chars_format::fixed, 0);
+  (void)error;
+  return std::string(buffer, end);
+}
+
+}  // namespace
+
+std::string FormatFloat(double value, int decimals) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  if (decimals < 0) decimals = 0;
+  if (decimals > 18) decimals = 18;
+  const bool negative = value < 0;
+  const double scale = std::pow(10.0, decimals);
+  const double scaled = static_cast<double>(RoundToLong(std::fabs(value) * scale));
+  const double whole = std::trunc(scaled / scale);
+  const double fraction = std::trunc(scaled - whole * scale);
+
+  std::string fractionText;
+  if (fraction != 0) {
+    fractionText = WholeNumberText(fraction);
+    if (fractionText.size() < static_cast<std::size_t>(decimals)) {
+      fractionText.insert(0, static_cast<std::size_t>(decimals) - fractionText.size(), '0');
+    }
+    while (!fractionText.empty() && fractionText.back() == '0') fractionText.pop_back();
+    fractionText.insert(0, ".");
+  }
+  if (decimals != 0 && fractionText.empty()) fractionText = ".0";
+  return (negative ? "-" : "") + WholeNumberText(whole) + fractionText;
+}
+
+int HasBits(int value, int mask) { return (value & mask) != 0 ? 1 : 0; }
+
+int IsOdd(int value) { return value & 1; }
+
+int IsEven(int value) { return 1 - (value & 1); }
+
+double WrapValue(double value, double min, double max) {
+  if (min == max) return min;
+  if (value < min) return max - std::fmod(min - value, max - min);
+  if (value > max) return min + std::fmod(value - max, max - min);
+  return value;
+}
+
+}  // namespace ornivel
