@@ -107,6 +107,8 @@ class TextFieldGadget : public Gadget {
  public:
   explicit TextFieldGadget(QWidget* parentWidget) {
     auto* field = new QLineEdit(parentWidget);
+    // Files dropped over the field go to its window, as with every gadget.
+    field->setAcceptDrops(false);
     QObject::connect(field, &QLineEdit::textEdited, Relay(),
                      [this] { EmitUserEvent(EventId::GadgetAction); });
     widget_ = field;

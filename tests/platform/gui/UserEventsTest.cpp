@@ -1,0 +1,259 @@
+// What the user does becomes events, exactly one per action and of the kind
+// the application relies on; what code does to a gadget emits nothing.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+#include "platform/gui/Gadgets.h"
+#include "tests/support/gui/GuiTestMain.h"
+
+namespace ornivel::platform {
+namespace {
+
+class UserEvents : public test::GuiTest {
+ protected:
+  void SetUp() override {
+    window = CreateWindow("Ornivel", 0, 0, 800, 560, nullptr,
+                          WindowTitleBar | WindowMenuBar | WindowAcceptFiles);
+  }
+
+  // The one event recorded, after checking there was exactly one.
+  const GuiEvent& Only() {
+    EXPECT_EQ(recorder.events().size(), 1u);
+    static const GuiEvent none;
+    return recorder.events().empty() ? none : recorder.events().front();
+  }
+
+  static QListWidget* List(Gadget* gadget) { return static_cast<QListWidget*>(gadget->NativeWidget()); }
+
+  static void ClickItem(Gadget* list, int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QListWidget* widget = List(list);
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, modifiers,
+                      widget->visualItemRect(widget->item(index)).center());
+  }
+
+  Gadget* window = nullptr;
+  test::EventRecorder recorder;
+};
+
+TEST_F(UserEvents, PressingAButtonIsOneGadgetAction) {
+  Gadget* button = CreateButton("Make All", 5, 5, 100, 22, window);
+  QTest::mouseClick(button->NativeWidget(), Qt::LeftButton);
+  const GuiEvent& event = Only();
+  EXPECT_EQ(event.id, EventId::GadgetAction);
+  EXPECT_EQ(event.source, button);
+}
+
+TEST_F(UserEvents, ADisabledButtonGivesNoEvent) {
+  Gadget* panel = CreatePanel(0, 0, 200, 100, window);
+  Gadget* button = CreateButton("Make This", 5, 5, 100, 22, panel);
+  panel->Disable();
+  QTest::mouseClick(button->NativeWidget(), Qt::LeftButton);
+  EXPECT_TRUE(recorder.events().empty());
+}
+
+TEST_F(UserEvents, ClickingACheckBoxReportsItsNewState) {
+  Gadget* box = CreateCheckBox("Import PNG", 96, 182, 90, 22, window);
+  QTest::mouseClick(box->NativeWidget(), Qt::LeftButton);
+  QTest::mouseClick(box->NativeWidget(), Qt::LeftButton);
+  ASSERT_EQ(recorder.events().size(), 2u);
+  EXPECT_EQ(recorder.events()[0].id, EventId::GadgetAction);
+  EXPECT_EQ(recorder.events()[0].source, box);
+  EXPECT_EQ(recorder.events()[0].data, 1);
+  EXPECT_EQ(recorder.events()[1].data, 0);
+  EXPECT_EQ(box->State(), 0);
+}
+
+TEST_F(UserEvents, EveryEditOfATextFieldIsAnActionAndEnterIsNot) {
+  Gadget* field = CreateTextField(5, 5, 200, 22, window);
+  QTest::keyClicks(field->NativeWidget(), "ab");
+  QTest::keyClick(field->NativeWidget(), Qt::Key_Backspace);
+  QTest::keyClick(field->NativeWidget(), Qt::Key_Return);
+  ASSERT_EQ(recorder.events().size(), 3u);
+  for (const GuiEvent& event : recorder.events()) {
+    EXPECT_EQ(event.id, EventId::GadgetAction);
+    EXPECT_EQ(event.source, field);
+  }
+  EXPECT_EQ(field->Text(), "a");
+}
+
+TEST_F(UserEvents, PickingAComboItemIsAnActionWithItsIndex) {
+  Gadget* combo = CreateComboBox(5, 5, 200, 22, window);
+  for (const char* name : {"JSON", "LibGDX", "Sparrow", "XML"}) {
+    combo->AddItem(name);
+  }
+  EXPECT_EQ(combo->SelectedItem(), -1);
+  combo->SelectItem(1);
+  QTest::keyClick(combo->NativeWidget(), Qt::Key_Down);
+  const GuiEvent& event = Only();
+  EXPECT_EQ(event.id, EventId::GadgetAction);
+  EXPECT_EQ(event.source, combo);
+  EXPECT_EQ(event.data, 2);
+  EXPECT_EQ(combo->SelectedItem(), 2);
+  EXPECT_EQ(combo->Text(), "Sparrow");
+}
+
+TEST_F(UserEvents, ClickingListItemsIsASelectWithTheSingleSelectedIndex) {
+  Gadget* list = CreateListBox(5, 5, 200, 120, window, ListSelection::Multiple);
+  for (const char* path : {"a", "b", "c", "d", "e"}) {
+    list->AddItem(path);
+  }
+  ClickItem(list, 1);
+  ClickItem(list, 3, Qt::ControlModifier);
+  ASSERT_EQ(recorder.events().size(), 2u);
+  EXPECT_EQ(recorder.events()[0].id, EventId::GadgetSelect);
+  EXPECT_EQ(recorder.events()[0].source, list);
+  EXPECT_EQ(recorder.events()[0].data, 1);
+  EXPECT_EQ(recorder.events()[1].data, -1);  // two selected: no single index
+  EXPECT_EQ(list->SelectedItems(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(list->SelectedItem(), -1);
+}
+
+TEST_F(UserEvents, EnterOnAListItemIsAnActionWithItsIndex) {
+  Gadget* list = CreateListBox(5, 5, 200, 120, window, ListSelection::Single);
+  list->AddItem("Tiles");
+  list->AddItem("Sheet");
+  ClickItem(list, 1);
+  QTest::keyClick(List(list)->viewport(), Qt::Key_Return);
+  ASSERT_EQ(recorder.events().size(), 2u);
+  EXPECT_EQ(recorder.events()[0].id, EventId::GadgetSelect);
+  EXPECT_EQ(recorder.events()[1].id, EventId::GadgetAction);
+  EXPECT_EQ(recorder.events()[1].source, list);
+  EXPECT_EQ(recorder.events()[1].data, 1);
+}
+
+TEST_F(UserEvents, ValuesSetFromCodeEmitNothing) {
+  Gadget* field = CreateTextField(5, 5, 200, 22, window);
+  Gadget* box = CreateCheckBox("Trim", 5, 30, 200, 22, window);
+  Gadget* combo = CreateComboBox(5, 60, 200, 22, window);
+  Gadget* single = CreateListBox(5, 90, 200, 100, window, ListSelection::Single);
+  Gadget* multiple = CreateListBox(210, 90, 200, 100, window, ListSelection::Multiple);
+  Gadget* button = CreateButton("Make This", 5, 200, 100, 22, window);
+
+  field->SetText("C:/out/atlas.xml");
+  box->SetState(1);
+  for (const char* size : {"64", "128", "256"}) {
+    combo->AddItem(size);
+  }
+  combo->SelectItem(2);
+  combo->DeselectItem(2);
+  for (Gadget* list : {single, multiple}) {
+    list->AddItem("first");
+    list->AddItem("second", ItemDefault);
+    list->AddItem("third", ItemDefault);
+    list->SelectItem(0);
+    list->DeselectItem(0);
+    list->ModifyItem(1, "changed", ItemDefault, -1, "", nullptr);
+    list->RemoveItem(1);
+    list->ClearItems();
+  }
+  button->SetText("Making...");
+  button->Disable();
+  button->Enable();
+  window->SetText("Ornivel - new project");
+
+  EXPECT_TRUE(recorder.events().empty());
+  EXPECT_EQ(field->Text(), "C:/out/atlas.xml");
+  EXPECT_EQ(box->State(), 1);
+  EXPECT_EQ(window->Text(), "Ornivel - new project");
+}
+
+TEST_F(UserEvents, DefaultItemsJoinAMultipleSelectionAndReplaceASingleOne) {
+  Gadget* single = CreateListBox(5, 5, 200, 100, window, ListSelection::Single);
+  Gadget* multiple = CreateListBox(210, 5, 200, 100, window, ListSelection::Multiple);
+  for (Gadget* list : {single, multiple}) {
+    list->AddItem("a", ItemDefault);
+    list->AddItem("b");
+    list->AddItem("c", ItemDefault);
+  }
+  EXPECT_EQ(single->SelectedItems(), std::vector<int>{2});
+  EXPECT_EQ(single->SelectedItem(), 2);
+  EXPECT_EQ(multiple->SelectedItems(), (std::vector<int>{0, 2}));
+  // Modifying without the default flag keeps the selection.
+  multiple->ModifyItem(0, "A", ItemNormal, -1, "", nullptr);
+  EXPECT_EQ(multiple->SelectedItems(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(multiple->ItemText(0), "A");
+  single->SelectItem(-1);
+  EXPECT_EQ(single->SelectedItem(), -1);
+}
+
+TEST_F(UserEvents, ItemsKeepTheirRecordsAndAreFoundByTheirExtra) {
+  Gadget* list = CreateListBox(5, 5, 200, 100, window, ListSelection::Single);
+  auto first = std::make_shared<int>(1);
+  auto second = std::make_shared<int>(2);
+  list->AddItem("Tiles", ItemNormal, 0, "tip", first);
+  list->InsertItem(0, "Tiles", ItemNormal, 2, "", second);
+  EXPECT_EQ(list->CountItems(), 2);
+  EXPECT_EQ(list->ItemExtra(0), second);
+  EXPECT_EQ(list->ItemExtra(1), first);
+  EXPECT_EQ(list->ItemIcon(0), 2);
+  EXPECT_EQ(list->ItemTip(1), "tip");
+  EXPECT_EQ(list->ItemExtra(-1), nullptr);
+  EXPECT_EQ(list->ItemText(5), "");
+  EXPECT_EQ(List(list)->item(1)->text(), "Tiles");
+  EXPECT_EQ(List(list)->item(1)->toolTip(), "tip");
+}
+
+TEST_F(UserEvents, DroppedFilesArriveAsOneTextOnePathPerLine) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile("/data/one.png"), QUrl::fromLocalFile("/data/sprites"),
+                QUrl("https://example.invalid/remote.png"), QUrl::fromLocalFile("/data/two.jpg")});
+  QWidget* target = window->NativeWidget();
+  QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  const GuiEvent& event = Only();
+  EXPECT_EQ(event.id, EventId::FilesDropped);
+  EXPECT_EQ(event.source, window);
+  EXPECT_EQ(event.text, "/data/one.png\n/data/sprites\n/data/two.jpg");
+}
+
+TEST_F(UserEvents, WindowsThatDoNotAcceptFilesIgnoreDrops) {
+  Gadget* other = CreateWindow("Export Results", 0, 0, 500, 320, window, WindowTitleBar);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile("/data/one.png")});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(other->NativeWidget(), &enter);
+  EXPECT_FALSE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(other->NativeWidget(), &drop);
+  EXPECT_TRUE(recorder.events().empty());
+}
+
+TEST_F(UserEvents, TheCloseBoxIsAnEventAndTheWindowStaysOpen) {
+  window->NativeWidget()->close();
+  const GuiEvent& event = Only();
+  EXPECT_EQ(event.id, EventId::WindowClose);
+  EXPECT_EQ(event.source, window);
+  EXPECT_TRUE(window->NativeWidget()->isVisible());
+
+  // A disabled window (under an open dialog) takes no input.
+  recorder.Clear();
+  window->Disable();
+  window->NativeWidget()->close();
+  EXPECT_TRUE(recorder.events().empty());
+  EXPECT_TRUE(window->NativeWidget()->isVisible());
+}
+
+TEST_F(UserEvents, EventsCanBeSwitchedOffPerGadget) {
+  Gadget* button = CreateButton("Add", 5, 5, 100, 22, window);
+  button->SetEventsOn(false);
+  QTest::mouseClick(button->NativeWidget(), Qt::LeftButton);
+  EXPECT_TRUE(recorder.events().empty());
+  button->SetEventsOn(true);
+  QTest::mouseClick(button->NativeWidget(), Qt::LeftButton);
+  EXPECT_EQ(recorder.events().size(), 1u);
+}
+
+}  // namespace
+}  // namespace ornivel::platform
