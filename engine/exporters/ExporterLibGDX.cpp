@@ -1,0 +1,103 @@
+#include "engine/exporters/ExporterLibGDX.h"
+
+#include <memory>
+
+#include "engine/build/Atlas.h"
+#include "engine/exporters/PageOutput.h"
+#include "engine/json/JSONText.h"
+#include "engine/packer/QuorPacker.h"
+#include "platform/stream/Stream.h"
+
+namespace ornivel {
+namespace {
+
+std::string Pair(int a, int b) { return std::to_string(a) + ", " + std::to_string(b); }
+
+// Writes each page's header and each placed item's region entry as the pages
+// are made, noting whether any line failed to reach the file.
+class TRegionWriter : public TPageWriter {
+ public:
+  explicit TRegionWriter(platform::Stream& file) : file_(file) {}
+
+  void BeginPage(int page, const std::string& pageFileName) override {
+    if (page > 0) Line("");
+    Line(pageFileName);
+    Line("format: RGBA8888");
+    Line("filter: Linear,Linear");
+    Line("Repeat: none");
+  }
+
+  void WriteItem(const TImportedImage& item, const TItemGeometry& geometry) override {
+    if (!item.rect) return;
+    const TRegionName region = RegionNameOf(item.name);
+    // LibGDX readers measure the offset from the bottom edge of the image as
+    // loaded, so the y offset is the trim at the bottom.
+    const int bottomTrim = item.sourceHeight - item.Y - item.Height;
+    Line(region.name);
+    Line("  rotate: false");
+    Line("  xy: " + Pair(geometry.x, geometry.y));
+    Line("  size: " + Pair(geometry.width, geometry.height));
+    Line("  orig: " + Pair(item.sourceWidth, item.sourceHeight));
+    Line("  offset: " + Pair(item.X, bottomTrim));
+    Line("  index: " + std::to_string(region.index));
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  void Line(const std::string& text) {
+    const std::string line = text + "\r\n";
+    if (file_.Write(line.data(), line.size()) != line.size()) failed_ = true;
+  }
+
+  platform::Stream& file_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+TRegionName RegionNameOf(const std::string& itemName) {
+  TRegionName region{itemName, -1};
+  const std::size_t underscore = itemName.rfind('_');
+  if (underscore == std::string::npos) return region;
+  const std::string_view tail = std::string_view(itemName).substr(underscore + 1);
+  if (!IsAllDigits(tail)) return region;
+  std::uint32_t value = 0;
+  for (char c : tail) {
+    if (c < '0' || c > '9') break;
+    value = value * 10u + static_cast<std::uint32_t>(c - '0');
+  }
+  const auto index = static_cast<std::int32_t>(value);
+  if (index < 0) return region;
+  return TRegionName{itemName.substr(0, underscore), index};
+}
+
+std::string TExporterLibGDX::GetExtension(int forDialog) const {
+  return forDialog ? "LibGDX File:txt" : "txt";
+}
+
+int TExporterLibGDX::SaveAtlas(const TAtlas& atlas, const QuorPacker& packer,
+                               std::string& message) {
+  const std::optional<TOutputNames> names = OutputNamesFor(atlas.destinationPath, message);
+  if (!names) return 0;
+  const std::string path = names->DescriptionPath("txt");
+  std::unique_ptr<platform::Stream> file = platform::WriteStream(path);
+  if (!file) {
+    message = "Unable to create data file '" + path + "'";
+    return 0;
+  }
+
+  SweepOldPages(*names);
+  TRegionWriter writer(*file);
+  const int pagesWritten =
+      WritePages(*names, packer, packer.sheetTotal, atlas.bleeding, writer, message);
+  file->Close();
+  if (!pagesWritten) return 0;
+  if (writer.failed()) {
+    message = "Unable to create data file '" + path + "'";
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace ornivel

@@ -1,0 +1,37 @@
+// TExporterLibGDX: the LibGDX text atlas, registered as "LibGDX": one block
+// per page (file name, format, filter, repeat) with a region entry of seven
+// lines per placed item, every line ended by CR LF. Page images and names
+// come from PageOutput.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/build/Exporter.h"
+
+namespace ornivel {
+
+class TExporterLibGDX : public TExporter {
+ public:
+  int CanSplit() const override { return 1; }
+  int CanTrim() const override { return 1; }
+  // "LibGDX File:txt" or "txt".
+  std::string GetExtension(int forDialog) const override;
+  // Opens <base>.txt first ("Unable to create data file '<path>'" when it
+  // cannot be opened, before any page is swept), then writes every page and
+  // its block. Fails with the page messages of PageOutput.h; the file then
+  // keeps the lines written so far. A line that cannot be written fails the
+  // make with the data-file message.
+  int SaveAtlas(const TAtlas& atlas, const QuorPacker& packer, std::string& message) override;
+};
+
+// The region name and index of an item name: a trailing "_" and digits
+// (none counts as 0) are cut off as the index when they read, with 32-bit
+// wrap-around, as 0 or more; otherwise the whole name with index -1.
+struct TRegionName {
+  std::string name;
+  std::int32_t index = -1;
+};
+TRegionName RegionNameOf(const std::string& itemName);
+
+}  // namespace ornivel
