@@ -196,6 +196,8 @@ struct SizeCase {
   int side;
 };
 
+void PrintTo(const SizeCase& sizeCase, std::ostream* out) { *out << sizeCase.name; }
+
 class BestFitSizeTest : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(BestFitSizeTest, FindsTheSideOrFails) {
