@@ -11,7 +11,11 @@ void ExitForReal(int code) { std::exit(code); }
 }  // namespace
 
 AppState& State() {
-  static AppState state{.exitProcess = ExitForReal};
+  static AppState& state = [] () -> AppState& {
+    static AppState made;
+    made.exitProcess = ExitForReal;
+    return made;
+  }();
   return state;
 }
 
