@@ -1,28 +1,13 @@
 // The one application state of the process.
 #include "app/core/AppState.h"
 
-#include <cstdlib>
-
 namespace ornivel::app {
-namespace {
-
-void ExitForReal(int code) { std::exit(code); }
-
-}  // namespace
 
 AppState& State() {
-  static AppState& state = [] () -> AppState& {
-    static AppState made;
-    made.exitProcess = ExitForReal;
-    return made;
-  }();
+  static AppState state;
   return state;
 }
 
-void ResetState() {
-  AppState& state = State();
-  state = AppState{};
-  state.exitProcess = ExitForReal;
-}
+void ResetState() { State() = AppState{}; }
 
 }  // namespace ornivel::app

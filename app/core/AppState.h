@@ -6,6 +6,7 @@
 // (currentAtlas, importedImages, exporters) lives in engine/build/MakeState.h.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -112,7 +113,7 @@ struct AppState {
 
   // Ends the process with the exit code. The process's own exit by default;
   // tests install a function that records the call instead.
-  std::function<void(int)> exitProcess;
+  std::function<void(int)> exitProcess = [](int code) { std::exit(code); };
 };
 
 // The one application state of the process.
