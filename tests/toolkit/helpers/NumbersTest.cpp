@@ -1,0 +1,98 @@
+#include "toolkit/helpers/Numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace ornivel {
+namespace {
+
+TEST(NumbersTest, PowerOfTwoFloor) {
+  const struct {
+    int n;
+    int expected;
+  } cases[] = {{0, 0},       {-5, 0},         {std::numeric_limits<int>::min(), 0},
+               {1, 1},       {2, 2},          {3, 2},
+               {5, 4},       {7, 4},          {4095, 2048},
+               {4096, 4096}, {4097, 4096},    {std::numeric_limits<int>::max(), 1073741824}};
+  for (const auto& c : cases) EXPECT_EQ(PowerOfTwoFloor(c.n), c.expected) << c.n;
+}
+
+TEST(NumbersTest, RoundToLongRoundsHalvesUpAndSaturates) {
+  constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  const struct {
+    double x;
+    std::int64_t expected;
+  } cases[] = {{0.49999, 0},
+               {0.5, 1},
+               {-0.5, 0},
+               {-0.51, -1},
+               {2.5, 3},
+               {-2.5, -2},
+               {-3.0, -3},
+               {9223372036854774784.0, 9223372036854774784},  // the largest double below 2^63
+               {9223372036854775808.0, most},
+               {1e300, most},
+               {-9223372036854775808.0, least},
+               {-1e300, least},
+               {std::numeric_limits<double>::infinity(), most},
+               {-std::numeric_limits<double>::infinity(), least},
+               {std::numeric_limits<double>::quiet_NaN(), 0}};
+  for (const auto& c : cases) EXPECT_EQ(RoundToLong(c.x), c.expected) << c.x;
+}
+
+TEST(NumbersTest, FormatFloat) {
+  const struct {
+    double value;
+    int decimals;
+    const char* expected;
+  } cases[] = {
+      {3.14159, 2, "3.14"},
+      {2.5, 2, "2.5"},
+      {2, 2, "2.0"},
+      {3.05, 2, "3.05"},
+      {10.5, 0, "11"},
+      {-1.25, 1, "-1.3"},
+      {-0.001, 2, "-0.0"},
+      {0, 0, "0"},
+      {0, 3, "0.0"},
+      {0.0625, 4, "0.0625"},
+      {0.001, 3, "0.001"},
+      {1234567.5, 1, "1234567.5"},
+      {1.5, -2, "2"},          // decimals below 0 count as 0
+      {0.125, 25, "0.125"},    // and above 18 as 18
+      {1e300, 0, "9223372036854775808"},  // the scaled value saturates
+      {std::numeric_limits<double>::quiet_NaN(), 2, "nan"},
+      {std::numeric_limits<double>::infinity(), 2, "inf"},
+      {-std::numeric_limits<double>::infinity(), 2, "-inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.value, c.decimals), c.expected) << c.value << " " << c.decimals;
+}
+
+TEST(NumbersTest, BitTests) {
+  EXPECT_EQ(HasBits(0b1010, 0b0010), 1);
+  EXPECT_EQ(HasBits(0b1010, 0b0101), 0);
+  EXPECT_EQ(HasBits(-1, std::numeric_limits<int>::min()), 1);
+  EXPECT_EQ(IsOdd(3), 1);
+  EXPECT_EQ(IsOdd(-3), 1);
+  EXPECT_EQ(IsOdd(4), 0);
+  EXPECT_EQ(IsEven(0), 1);
+  EXPECT_EQ(IsEven(-3), 0);
+  EXPECT_EQ(IsEven(-4), 1);
+}
+
+TEST(NumbersTest, WrapValue) {
+  const struct {
+    double value;
+    double min;
+    double max;
+    double expected;
+  } cases[] = {{12, 0, 10, 2},  {-3, 0, 10, 7}, {10, 0, 10, 10}, {0, 0, 10, 0},
+               {20, 0, 10, 0},  {5, 3, 3, 3},   {-25, -10, 10, -5}, {7.5, 0, 10, 7.5}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(WrapValue(c.value, c.min, c.max), c.expected) << c.value;
+}
+
+}  // namespace
+}  // namespace ornivel
