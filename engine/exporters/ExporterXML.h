@@ -1,0 +1,23 @@
+// TExporterXML: the generic XML description, registered as "XML": every
+// page as a sheet with its file name and its items, trimmed items with their
+// frame. Page images and names come from PageOutput.h.
+#pragma once
+
+#include "engine/build/Exporter.h"
+
+namespace ornivel {
+
+class TExporterXML : public TExporter {
+ public:
+  int CanSplit() const override { return 1; }
+  int CanTrim() const override { return 1; }
+  // "Generic XML File:xml" or "xml".
+  std::string GetExtension(int forDialog) const override;
+  // Writes <base>_<i>.png for every page and <base>.xml: atlas (version)
+  // > sheets (total) > sheet (index, file) > items > item. Fails with the
+  // page messages of PageOutput.h, or "Unable to save XML '<path>'" when the
+  // description cannot be written.
+  int SaveAtlas(const TAtlas& atlas, const QuorPacker& packer, std::string& message) override;
+};
+
+}  // namespace ornivel

@@ -1,0 +1,89 @@
+// The steps every exporter shares around its own format: naming the output
+// files after the destination path, sweeping the pages of an earlier make,
+// composing and saving each page image from the placed images, and the
+// geometry each description gives for one item. The formats themselves are
+// the TExporter subclasses beside this file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/build/ImportedImage.h"
+
+namespace ornivel {
+
+class QuorPacker;
+
+// The output names formed from an atlas's destination path.
+struct TOutputNames {
+  // The destination's folder with "/" after it, or "" for a bare file name
+  // (the outputs then land in the working folder, not at the root).
+  std::string folderPrefix;
+  // The destination's file name without its last extension.
+  std::string baseName;
+
+  // baseName + "_" + page + ".png": how descriptions name a page.
+  std::string PageFileName(int page) const;
+  // Where page `page` is written.
+  std::string PagePath(int page) const;
+  // Where the description is written: folderPrefix + baseName + "." +
+  // extension (given without dot).
+  std::string DescriptionPath(std::string_view extension) const;
+};
+
+// The names for a destination path; nullopt (and the message set) when the
+// path is empty, names a folder or has no file name, so nothing is swept or
+// written.
+std::optional<TOutputNames> OutputNamesFor(const std::string& destinationPath, std::string& message);
+
+// Deletes page files of an earlier make: page 0, 1 and so on while each
+// names an existing file, stopping at the first number without one. Only
+// names of this atlas's page pattern in its folder are touched; a failed
+// deletion is passed over.
+void SweepOldPages(const TOutputNames& names);
+
+// What a description gives for one item. x, y, width and height are the
+// trimmed pixels on the page inside the bleed margin (-1, -1, 0, 0 for an
+// item without a rectangle); the frame values, set only for a trimmed item,
+// place them in the image as loaded (frameX and frameY are 0 or below).
+struct TItemGeometry {
+  int x = -1;
+  int y = -1;
+  int width = 0;
+  int height = 0;
+  bool trimmed = false;
+  int frameX = 0;
+  int frameY = 0;
+  int frameWidth = 0;
+  int frameHeight = 0;
+};
+
+// The geometry of an item whose image was bled by `bleeding` pixels (a
+// negative value counts as none, as the make bleeds nothing then).
+TItemGeometry ItemGeometry(const TImportedImage& item, int bleeding);
+
+// 1 when the item belongs on page `page`: it was placed there, or it has no
+// rectangle and the page is 0.
+int IsPageItem(const TImportedImage& item, int page);
+
+// What an exporter writes while the pages are made, in this order per page:
+// BeginPage, then for every page item (importedImages order) WriteItem
+// before its image is pasted.
+class TPageWriter {
+ public:
+  virtual ~TPageWriter() = default;
+  virtual void BeginPage(int page, const std::string& pageFileName) = 0;
+  virtual void WriteItem(const TImportedImage& item, const TItemGeometry& geometry) = 0;
+};
+
+// Makes pages 0 to pageCount - 1 in order: each one a new transparent-magenta
+// image of the packer's size, its items handed to the writer and pasted at
+// their rectangles (bleed margin included), saved as PNG at its page path
+// and released. 1 when every page was saved. 0 at the first page that cannot
+// be created ("Unable to create image '<page file name>'") or saved
+// ("Unable to save image '<page file name>'"); earlier pages stay saved.
+int WritePages(const TOutputNames& names, const QuorPacker& packer, int pageCount, int bleeding,
+               TPageWriter& writer, std::string& message);
+
+}  // namespace ornivel
