@@ -19,14 +19,11 @@ namespace {
 
 // A hot key of Menu.h as a Qt key; 0 for a code it does not name.
 int QtKey(int hotKey) {
-  if (hotKey >= 'a' && hotKey <= 'z') {
-    hotKey -= 'a' - 'A';
+  if (hotKey >= KeyF1 && hotKey <= KeyF12) {
+    return Qt::Key_F1 + (hotKey - KeyF1);
   }
   if ((hotKey >= 'A' && hotKey <= 'Z') || (hotKey >= '0' && hotKey <= '9')) {
     return hotKey;  // Qt's letter and digit keys are their ASCII codes
-  }
-  if (hotKey >= KeyF1 && hotKey <= KeyF12) {
-    return Qt::Key_F1 + (hotKey - KeyF1);
   }
   switch (hotKey) {
     case KeyBackspace: return Qt::Key_Backspace;
@@ -132,19 +129,18 @@ class MenuGadget : public Gadget {
   }
 
  private:
+  // The bar root or free root this entry hangs under (a bar root's own
+  // parent is its window).
   const MenuGadget* Root() const {
-    const Gadget* gadget = this;
-    while (gadget->Parent() != nullptr) {
-      gadget = gadget->Parent();
+    const MenuGadget* menu = this;
+    while (auto* up = dynamic_cast<const MenuGadget*>(menu->Parent())) {
+      menu = up;
     }
-    return dynamic_cast<const MenuGadget*>(gadget);
+    return menu;
   }
 
   void OnChosen() {
     const MenuGadget* root = Root();
-    if (root == nullptr) {
-      return;
-    }
     // A disabled window takes no input, hot keys of its menu bar included.
     if (root->role_ == Role::BarRoot && !root->window_->NativeWidget()->isEnabled()) {
       return;

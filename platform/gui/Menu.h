@@ -19,8 +19,9 @@ enum KeyModifier : int {
   ModifierAlt = 4,
 };
 
-// Hot keys: the letters "A" to "Z" and the digits "0" to "9" by their ASCII
-// codes ('N' for Ctrl+N), and these keys by their Windows key codes.
+// Hot keys: the upper-case letters "A" to "Z" and the digits "0" to "9" by
+// their ASCII codes ('N' for Ctrl+N), and these keys by their Windows key
+// codes (the lower-case letter codes are the function keys').
 inline constexpr int KeyBackspace = 8;
 inline constexpr int KeyTab = 9;
 inline constexpr int KeyReturn = 13;

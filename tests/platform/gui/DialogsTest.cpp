@@ -1,0 +1,121 @@
+// System dialogs: the scripted provider answers in order and records what
+// was asked, message boxes take the application title as caption, and the
+// requesters' filter texts are read as the application writes them.
+#include <gtest/gtest.h>
+
+#include "platform/gui/FileFilter.h"
+#include "platform/gui/ScriptedSystemDialogs.h"
+#include "platform/gui/SystemDialogs.h"
+
+namespace ornivel::platform {
+namespace {
+
+class Dialogs : public ::testing::Test {
+ protected:
+  void SetUp() override { previous = InstallSystemDialogs(&scripted); }
+  void TearDown() override {
+    InstallSystemDialogs(previous);
+    SetAppTitle("Ornivel");
+  }
+  ScriptedSystemDialogs scripted;
+  SystemDialogs* previous = nullptr;
+};
+
+TEST_F(Dialogs, MessageBoxesTakeTheApplicationTitleOfTheMomentAsCaption) {
+  EXPECT_EQ(AppTitle(), "Ornivel");
+  SetAppTitle("Error");
+  Notify("Unable to save project to '/x.ornivel'");
+  SetAppTitle("Ornivel");
+  SetAppTitle("Quit Ornivel?");
+  scripted.QueueConfirm(true);
+  EXPECT_TRUE(Confirm("Your project is not saved.\nAre you sure?", true));
+
+  ASSERT_EQ(scripted.Requests().size(), 2u);
+  const DialogRequest& box = scripted.Requests()[0];
+  EXPECT_EQ(box.kind, DialogKind::Notify);
+  EXPECT_EQ(box.caption, "Error");
+  EXPECT_EQ(box.text, "Unable to save project to '/x.ornivel'");
+  EXPECT_FALSE(box.serious);
+  const DialogRequest& confirm = scripted.Requests()[1];
+  EXPECT_EQ(confirm.kind, DialogKind::Confirm);
+  EXPECT_EQ(confirm.caption, "Quit Ornivel?");
+  EXPECT_TRUE(confirm.serious);
+  EXPECT_TRUE(confirm.answered);
+}
+
+TEST_F(Dialogs, RequestersAnswerInOrderAndRecordWhatTheyWereAsked) {
+  scripted.QueuePath("/work/project.ornivel");
+  scripted.QueuePath("");
+  scripted.QueuePath("/sprites");
+  scripted.QueuePaths({"/a.png", "/b.png"});
+
+  EXPECT_EQ(RequestFile("Save Project", "Ornivel Project File:ornivel", true, "/last.ornivel"),
+            "/work/project.ornivel");
+  EXPECT_EQ(RequestFile("Add source folder", "Image File:png,jpg,jpeg", false, "/img/"), "");
+  EXPECT_EQ(RequestDir("Add source folder", "/img/"), "/sprites");
+  EXPECT_EQ(RequestFiles("Add files", "Image File:png", ""),
+            (std::vector<std::string>{"/a.png", "/b.png"}));
+
+  const std::vector<DialogRequest>& asked = scripted.Requests();
+  ASSERT_EQ(asked.size(), 4u);
+  EXPECT_EQ(asked[0].kind, DialogKind::SaveFile);
+  EXPECT_EQ(asked[0].caption, "Save Project");
+  EXPECT_EQ(asked[0].filter, "Ornivel Project File:ornivel");
+  EXPECT_EQ(asked[0].startPath, "/last.ornivel");
+  EXPECT_EQ(asked[1].kind, DialogKind::OpenFile);
+  EXPECT_EQ(asked[1].filter, "Image File:png,jpg,jpeg");
+  EXPECT_TRUE(asked[1].answered);  // answered with a cancel
+  EXPECT_EQ(asked[2].kind, DialogKind::Folder);
+  EXPECT_EQ(asked[2].startPath, "/img/");
+  EXPECT_EQ(asked[3].kind, DialogKind::OpenFiles);
+}
+
+TEST_F(Dialogs, ADialogWithoutAnAnswerIsCancelledAndSaysSo) {
+  EXPECT_FALSE(Confirm("Sure?"));
+  EXPECT_EQ(RequestFile("Load Project", "Ornivel Project File:ornivel", false, ""), "");
+  EXPECT_EQ(RequestDir("Add source folder", ""), "");
+  EXPECT_TRUE(RequestFiles("Add files", "", "").empty());
+  ASSERT_EQ(scripted.Requests().size(), 4u);
+  for (const DialogRequest& request : scripted.Requests()) {
+    EXPECT_FALSE(request.answered);
+  }
+  scripted.ClearRequests();
+  EXPECT_TRUE(scripted.Requests().empty());
+}
+
+TEST_F(Dialogs, InstallingNothingPutsQtsDialogsBack) {
+  EXPECT_EQ(&CurrentSystemDialogs(), &scripted);
+  EXPECT_EQ(InstallSystemDialogs(nullptr), &scripted);
+  EXPECT_NE(&CurrentSystemDialogs(), &scripted);
+  InstallSystemDialogs(&scripted);
+}
+
+TEST(FileFilter, ReadsLabelledGroupsOfExtensions) {
+  struct Case {
+    const char* filter;
+    std::vector<std::string> qtFilters;
+  };
+  const Case cases[] = {
+      {"Image File:png,jpg,jpeg", {"Image File (*.png *.jpg *.jpeg)"}},
+      {"Ornivel Project File:ornivel", {"Ornivel Project File (*.ornivel)"}},
+      {"Generic XML File:xml;LibGDX File:txt", {"Generic XML File (*.xml)", "LibGDX File (*.txt)"}},
+      {"png,jpg", {"Files (*.png *.jpg)"}},
+      {"Anything:", {"Anything (*)"}},
+      {"Image File:png,,jpg;;", {"Image File (*.png *.jpg)"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> written;
+    for (const FileFilterGroup& group : ParseFileFilter(c.filter)) {
+      written.push_back(QtNameFilter(group));
+    }
+    EXPECT_EQ(written, c.qtFilters) << c.filter;
+  }
+  const std::vector<FileFilterGroup> groups = ParseFileFilter("Image File:png,jpg");
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].label, "Image File");
+  EXPECT_EQ(groups[0].extensions, (std::vector<std::string>{"png", "jpg"}));
+}
+
+}  // namespace
+}  // namespace ornivel::platform

@@ -1,0 +1,91 @@
+// Freeing gadgets (also from the hook handling their own event) and proxy
+// gadgets standing in for toolkit gadgets.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+
+#include "platform/gui/Gadgets.h"
+#include "tests/support/gui/GuiTestMain.h"
+
+namespace ornivel::platform {
+namespace {
+
+using Lifetime = test::GuiTest;
+
+TEST_F(Lifetime, ADialogMayBeFreedFromTheHookOfItsOwnButton) {
+  Gadget* main = CreateWindow("Ornivel", 0, 0, 800, 560, nullptr, WindowTitleBar);
+  Gadget* dialog = CreateWindow("Atlas Name", 0, 0, 240, 90, main,
+                                WindowTitleBar | WindowToolFrame | WindowCentre);
+  Gadget* ok = CreateButton("New Atlas", 5, 31, 110, 31, dialog);
+  QPointer<QWidget> dialogWidget = dialog->NativeWidget();
+  main->Disable();
+  EXPECT_TRUE(dialog->NativeWidget()->isEnabled());  // child windows keep their own state
+
+  const int hook = AddEmitEventHook(0, [&](const GuiEvent& event) -> std::optional<GuiEvent> {
+    if (event.source == ok) {
+      main->Enable();
+      FreeGadget(dialog);
+      dialog = nullptr;
+    }
+    return std::nullopt;
+  });
+  QTest::mouseClick(ok->NativeWidget(), Qt::LeftButton);
+  RemoveEmitEventHook(hook);
+
+  EXPECT_EQ(dialog, nullptr);
+  ASSERT_FALSE(dialogWidget.isNull());
+  EXPECT_FALSE(dialogWidget->isVisible());  // gone from the screen at once
+  EXPECT_TRUE(main->IsEnabled());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialogWidget.isNull());  // and deleted once back in the loop
+}
+
+TEST_F(Lifetime, FreeingAWindowTakesItsGadgetsAndChildWindowsWithIt) {
+  Gadget* main = CreateWindow("Ornivel", 0, 0, 400, 300, nullptr, WindowTitleBar);
+  Gadget* list = CreateListBox(0, 0, 100, 100, CreatePanel(0, 0, 200, 200, main),
+                               ListSelection::Single);
+  Gadget* results = CreateWindow("Export Results", 0, 0, 200, 100, main, WindowTitleBar);
+  QPointer<QWidget> listWidget = list->NativeWidget();
+  QPointer<QWidget> resultsWidget = results->NativeWidget();
+  FreeGadget(main);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(listWidget.isNull());
+  EXPECT_TRUE(resultsWidget.isNull());
+  FreeGadget(nullptr);
+}
+
+TEST_F(Lifetime, AProxyHandsEveryOperationToItsGadget) {
+  Gadget* window = CreateWindow("W", 0, 0, 400, 300, nullptr, WindowTitleBar);
+  ProxyGadget proxy(CreateListBox(10, 20, 100, 80, window, ListSelection::Multiple));
+  Gadget* list = proxy.Proxy();
+  EXPECT_EQ(proxy.Kind(), GadgetKind::ListBox);
+  EXPECT_EQ(UnwrapProxyGadget(&proxy), list);
+  EXPECT_EQ(proxy.Parent(), window);
+  EXPECT_EQ(proxy.X(), 10);
+  EXPECT_EQ(proxy.Height(), 80);
+  EXPECT_EQ(proxy.NativeWidget(), list->NativeWidget());
+  proxy.AddItem("a", ItemDefault, -1, "", nullptr);
+  proxy.AddItem("b", ItemDefault, -1, "", nullptr);
+  EXPECT_EQ(list->SelectedItems(), (std::vector<int>{0, 1}));
+  proxy.Disable();
+  EXPECT_FALSE(list->IsEnabled());
+
+  // Gadgets made inside a proxy go into the gadget it stands for.
+  ProxyGadget panel(CreatePanel(0, 0, 200, 200, window, PanelBorder::Sunken));
+  Gadget* label = CreateLabel("Please add or select an atlas", 0, 90, 198, 20, &panel,
+                              LabelAlign::Centre);
+  EXPECT_EQ(label->Parent(), panel.Proxy());
+
+  QPointer<QWidget> listWidget = list->NativeWidget();
+  FreeGadget(&proxy);  // the proxy's clean-up frees what it stands for
+  EXPECT_EQ(proxy.Proxy(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(listWidget.isNull());
+  EXPECT_EQ(proxy.CountItems(), 0);
+  EXPECT_TRUE(proxy.IsHidden());
+}
+
+}  // namespace
+}  // namespace ornivel::platform
