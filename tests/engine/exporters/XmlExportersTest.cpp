@@ -193,6 +193,34 @@ ItemEntry ReadItem(xmlNodePtr node, int sheet) {
   return entry;
 }
 
+// The items of a generic XML or Sparrow description file, each with its
+// page, and the page count; checks on the way that every page is named by
+// its file name alone.
+std::vector<ItemEntry> ReadDescription(const std::string& path, int& pages) {
+  std::vector<ItemEntry> items;
+  xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+  EXPECT_NE(doc, nullptr) << path;
+  if (doc == nullptr) return items;
+  xmlNodePtr root = xmlDocGetRootElement(doc);
+  if (xmlStrEqual(root->name, reinterpret_cast<const xmlChar*>("TextureAtlas"))) {
+    pages = 1;
+    EXPECT_EQ(TextAttribute(root, "imagePath"), "atlas_0.png");
+    for (xmlNodePtr sub : Children(root, "SubTexture")) items.push_back(ReadItem(sub, 0));
+  } else {
+    xmlNodePtr sheets = Children(root, "sheets").at(0);
+    pages = IntAttribute(sheets, "total");
+    for (xmlNodePtr sheet : Children(sheets, "sheet")) {
+      const int index = IntAttribute(sheet, "index");
+      EXPECT_EQ(TextAttribute(sheet, "file"), "atlas_" + std::to_string(index) + ".png");
+      for (xmlNodePtr item : Children(Children(sheet, "items").at(0), "item")) {
+        items.push_back(ReadItem(item, index));
+      }
+    }
+  }
+  xmlFreeDoc(doc);
+  return items;
+}
+
 class WholeMake : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -276,18 +304,8 @@ TEST_F(WholeMake, GenericXmlPagesHoldTheTrimmedAndBledSources) {
   atlas->size = 128;
   ASSERT_EQ(MakeThis(), "Success!");
 
-  xmlDocPtr doc = xmlReadFile(dir.File("out/atlas.xml").c_str(), nullptr, XML_PARSE_NONET);
-  ASSERT_NE(doc, nullptr);
-  xmlNodePtr sheets = Children(xmlDocGetRootElement(doc), "sheets").at(0);
-  const int pages = IntAttribute(sheets, "total");
-  std::vector<ItemEntry> items;
-  for (xmlNodePtr sheet : Children(sheets, "sheet")) {
-    const int index = IntAttribute(sheet, "index");
-    EXPECT_EQ(TextAttribute(sheet, "file"), "atlas_" + std::to_string(index) + ".png");
-    for (xmlNodePtr item : Children(Children(sheet, "items").at(0), "item")) items.push_back(ReadItem(item, index));
-  }
-  xmlFreeDoc(doc);
-
+  int pages = 0;
+  const std::vector<ItemEntry> items = ReadDescription(dir.File("out/atlas.xml"), pages);
   EXPECT_GE(pages, 2);
   ASSERT_EQ(items.size(), sources.size());
   for (const ItemEntry& item : items) {
@@ -317,13 +335,9 @@ TEST_F(WholeMake, SparrowPageHoldsTheSources) {
   atlas->bleeding = 1;
   ASSERT_EQ(MakeThis(), "Success!");
 
-  xmlDocPtr doc = xmlReadFile(dir.File("out/atlas.xml").c_str(), nullptr, XML_PARSE_NONET);
-  ASSERT_NE(doc, nullptr);
-  xmlNodePtr root = xmlDocGetRootElement(doc);
-  EXPECT_EQ(TextAttribute(root, "imagePath"), "atlas_0.png");
-  std::vector<ItemEntry> items;
-  for (xmlNodePtr sub : Children(root, "SubTexture")) items.push_back(ReadItem(sub, 0));
-  xmlFreeDoc(doc);
+  int pages = 0;
+  const std::vector<ItemEntry> items = ReadDescription(dir.File("out/atlas.xml"), pages);
+  EXPECT_EQ(pages, 1);
   ASSERT_EQ(items.size(), 3u);
   ExpectPagesMatchSources(items, 1, 1);
 }
