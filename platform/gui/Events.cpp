@@ -117,7 +117,8 @@ std::optional<GuiEvent> NextQueuedEvent() {
 
 std::optional<GuiEvent> WaitEvent() {
   const long before = emittedCount;
-  while (Queue().empty() && emittedCount == before) {
+  // Without the application object there is no loop to wait in.
+  while (QCoreApplication::instance() != nullptr && Queue().empty() && emittedCount == before) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return NextQueuedEvent();

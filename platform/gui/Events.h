@@ -82,8 +82,8 @@ std::optional<GuiEvent> NextQueuedEvent();
 
 // Runs the Qt event loop until at least one event has been emitted (or one
 // is queued already), then returns the oldest queued event, or nothing when
-// the hooks consumed every event emitted. Needs the application object
-// (InitGuiDriver).
+// the hooks consumed every event emitted. Without the application object
+// (InitGuiDriver) it returns at once.
 std::optional<GuiEvent> WaitEvent();
 
 // Handles the pending window messages once without waiting, then returns the

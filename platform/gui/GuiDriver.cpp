@@ -4,8 +4,6 @@
 #include <QApplication>
 #include <QEventLoop>
 
-#include <memory>
-
 #include "toolkit/helpers/SystemDriver.h"
 
 namespace ornivel::platform {
@@ -29,8 +27,11 @@ void InitGuiDriver() {
   static int argc = 1;
   static char name[] = "ornivel";
   static char* argv[] = {name, nullptr};
-  static std::unique_ptr<QApplication> application;
-  application = std::make_unique<QApplication>(argc, argv);
+  // Kept for the whole run and never destroyed: the program ends through
+  // exit() from inside an event handler, where tearing the application down
+  // under its own dispatch would crash.
+  static QApplication* application = nullptr;
+  application = new QApplication(argc, argv);
 }
 
 void ProcessPendingMessages() {

@@ -3,6 +3,23 @@
 
 namespace ornivel::platform {
 
+namespace {
+
+// The next queued answer, or the cancel answer (a value-made T) when none is
+// queued, which the request then records.
+template <class T>
+T TakeAnswer(std::deque<T>& answers, DialogRequest& request) {
+  if (answers.empty()) {
+    request.answered = false;
+    return T();
+  }
+  T answer = std::move(answers.front());
+  answers.pop_front();
+  return answer;
+}
+
+}  // namespace
+
 DialogRequest& ScriptedSystemDialogs::Record(DialogKind kind, const std::string& caption,
                                              const std::string& text, const std::string& filter,
                                              const std::string& startPath, bool serious) {
@@ -15,53 +32,26 @@ void ScriptedSystemDialogs::Notify(const std::string& text, bool serious) {
 }
 
 bool ScriptedSystemDialogs::Confirm(const std::string& text, bool serious) {
-  DialogRequest& request = Record(DialogKind::Confirm, AppTitle(), text, "", "", serious);
-  if (confirms_.empty()) {
-    request.answered = false;
-    return false;
-  }
-  const bool ok = confirms_.front();
-  confirms_.pop_front();
-  return ok;
+  return TakeAnswer(confirms_, Record(DialogKind::Confirm, AppTitle(), text, "", "", serious));
 }
 
 std::string ScriptedSystemDialogs::RequestFile(const std::string& caption,
                                                const std::string& filter, bool save,
                                                const std::string& startPath) {
-  DialogRequest& request = Record(save ? DialogKind::SaveFile : DialogKind::OpenFile, caption, "",
-                                  filter, startPath, false);
-  if (paths_.empty()) {
-    request.answered = false;
-    return {};
-  }
-  std::string path = paths_.front();
-  paths_.pop_front();
-  return path;
+  return TakeAnswer(paths_, Record(save ? DialogKind::SaveFile : DialogKind::OpenFile, caption, "",
+                                   filter, startPath, false));
 }
 
 std::vector<std::string> ScriptedSystemDialogs::RequestFiles(const std::string& caption,
                                                              const std::string& filter,
                                                              const std::string& startPath) {
-  DialogRequest& request = Record(DialogKind::OpenFiles, caption, "", filter, startPath, false);
-  if (pathLists_.empty()) {
-    request.answered = false;
-    return {};
-  }
-  std::vector<std::string> paths = pathLists_.front();
-  pathLists_.pop_front();
-  return paths;
+  return TakeAnswer(pathLists_,
+                    Record(DialogKind::OpenFiles, caption, "", filter, startPath, false));
 }
 
 std::string ScriptedSystemDialogs::RequestDir(const std::string& caption,
                                               const std::string& startFolder) {
-  DialogRequest& request = Record(DialogKind::Folder, caption, "", "", startFolder, false);
-  if (paths_.empty()) {
-    request.answered = false;
-    return {};
-  }
-  std::string path = paths_.front();
-  paths_.pop_front();
-  return path;
+  return TakeAnswer(paths_, Record(DialogKind::Folder, caption, "", "", startFolder, false));
 }
 
 }  // namespace ornivel::platform
