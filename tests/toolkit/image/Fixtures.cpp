@@ -1,0 +1,112 @@
+#include "tests/toolkit/image/Fixtures.h"
+
+#include <FreeImage.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "tests/support/TempDir.h"
+
+namespace ornivel::test {
+
+ByteWriter& ByteWriter::u8(unsigned value) {
+  bytes_ += static_cast<char>(value & 0xFF);
+  return *this;
+}
+ByteWriter& ByteWriter::le16(unsigned value) { return u8(value).u8(value >> 8); }
+ByteWriter& ByteWriter::le32(std::uint32_t value) { return le16(value & 0xFFFF).le16(value >> 16); }
+ByteWriter& ByteWriter::be16(unsigned value) { return u8(value >> 8).u8(value); }
+ByteWriter& ByteWriter::be32(std::uint32_t value) { return be16(value >> 16).be16(value & 0xFFFF); }
+ByteWriter& ByteWriter::text(std::string_view text) {
+  bytes_ += text;
+  return *this;
+}
+ByteWriter& ByteWriter::zeros(std::size_t count) {
+  bytes_.append(count, '\0');
+  return *this;
+}
+
+std::shared_ptr<QuorImageToolKit> MakeImage(int width, int height,
+                                            const std::function<std::uint32_t(int, int)>& pixel) {
+  FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(FreeImage_GetScanLine(bitmap, height - 1 - y));
+    for (int x = 0; x < width; ++x) row[x] = pixel(x, y);
+  }
+  auto image = std::make_shared<QuorImageToolKit>();
+  if (!image->InjectFreeImage(bitmap, "")) throw std::runtime_error("fixture image not made");
+  return image;
+}
+
+std::uint32_t PixelAt(const QuorImageToolKit& image, int x, int y) {
+  FIBITMAP* bitmap = image.Bitmap();
+  const int height = static_cast<int>(FreeImage_GetHeight(bitmap));
+  return reinterpret_cast<const std::uint32_t*>(FreeImage_GetScanLine(bitmap, height - 1 - y))[x];
+}
+
+std::vector<std::uint32_t> AllPixels(const QuorImageToolKit& image) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) pixels.push_back(PixelAt(image, x, y));
+  }
+  return pixels;
+}
+
+namespace {
+
+std::string SaveToBytes(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format, int flags) {
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  if (!FreeImage_SaveToMemory(format, bitmap, memory, flags)) {
+    FreeImage_CloseMemory(memory);
+    throw std::runtime_error("fixture not encoded");
+  }
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  FreeImage_AcquireMemory(memory, &data, &size);
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  FreeImage_CloseMemory(memory);
+  return bytes;
+}
+
+}  // namespace
+
+std::string EncodePng(const QuorImageToolKit& image) {
+  return SaveToBytes(image.Bitmap(), FIF_PNG, PNG_DEFAULT);
+}
+
+std::string EncodeJpeg(const QuorImageToolKit& image) {
+  FIBITMAP* rgb = FreeImage_ConvertTo24Bits(image.Bitmap());
+  std::string bytes = SaveToBytes(rgb, FIF_JPEG, 90);
+  FreeImage_Unload(rgb);
+  return bytes;
+}
+
+std::string EncodeGif(int width, int height, const std::vector<std::uint32_t>& frameColours) {
+  // FreeImage writes multi-page files only to a path.
+  TempDir dir;
+  const std::string path = dir.File("fixture.gif");
+  FIMULTIBITMAP* pages = FreeImage_OpenMultiBitmap(FIF_GIF, path.c_str(), TRUE, FALSE, TRUE, 0);
+  if (!pages) throw std::runtime_error("fixture GIF not opened");
+  for (const std::uint32_t colour : frameColours) {
+    FIBITMAP* frame = FreeImage_Allocate(width, height, 8);
+    RGBQUAD* palette = FreeImage_GetPalette(frame);
+    palette[1].rgbRed = static_cast<BYTE>(colour >> 16);
+    palette[1].rgbGreen = static_cast<BYTE>(colour >> 8);
+    palette[1].rgbBlue = static_cast<BYTE>(colour);
+    for (int y = 0; y < height; ++y) {
+      BYTE* row = FreeImage_GetScanLine(frame, y);
+      for (int x = 0; x < width; ++x) row[x] = 1;
+    }
+    FreeImage_AppendPage(pages, frame);
+    FreeImage_Unload(frame);
+  }
+  FreeImage_CloseMultiBitmap(pages, 0);
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace ornivel::test

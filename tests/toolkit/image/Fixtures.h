@@ -1,0 +1,57 @@
+// Small image fixtures that the image tests build themselves: byte strings
+// put together field by field (for headers), 32-bit images made pixel by
+// pixel, and PNG, JPEG and GIF files written through FreeImage.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/image/ImageToolKit.h"
+
+namespace ornivel::test {
+
+// Builds a byte string field by field in either byte order.
+class ByteWriter {
+ public:
+  ByteWriter& u8(unsigned value);
+  ByteWriter& le16(unsigned value);
+  ByteWriter& le32(std::uint32_t value);
+  ByteWriter& be16(unsigned value);
+  ByteWriter& be32(std::uint32_t value);
+  ByteWriter& text(std::string_view text);
+  ByteWriter& zeros(std::size_t count);
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// A pixel word alpha << 24 | red << 16 | green << 8 | blue.
+constexpr std::uint32_t Argb(unsigned a, unsigned r, unsigned g, unsigned b) {
+  return a << 24 | r << 16 | g << 8 | b;
+}
+
+// A toolkit holding a width x height 32-bit image whose pixel (x, y), from
+// the top-left, is pixel(x, y).
+std::shared_ptr<QuorImageToolKit> MakeImage(int width, int height,
+                                            const std::function<std::uint32_t(int, int)>& pixel);
+
+// The word of pixel (x, y) from the top-left, read straight from the bitmap.
+std::uint32_t PixelAt(const QuorImageToolKit& image, int x, int y);
+
+// Every pixel of an image, rows from the top.
+std::vector<std::uint32_t> AllPixels(const QuorImageToolKit& image);
+
+// The bytes of a PNG (or JPEG at quality 90, without alpha) of the image.
+std::string EncodePng(const QuorImageToolKit& image);
+std::string EncodeJpeg(const QuorImageToolKit& image);
+
+// The bytes of a GIF with one full-size frame per colour, each frame a
+// width x height block of that colour (r, g, b of the words). One colour
+// gives a plain GIF, more an animation.
+std::string EncodeGif(int width, int height, const std::vector<std::uint32_t>& frameColours);
+
+}  // namespace ornivel::test

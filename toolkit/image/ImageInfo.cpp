@@ -1,0 +1,493 @@
+#include "toolkit/image/ImageInfo.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/filesystem/FileSystem.h"
+#include "platform/text/DebugLog.h"
+#include "platform/text/TextConvert.h"
+
+namespace ornivel {
+
+namespace {
+
+using platform::EndianReader;
+using platform::Stream;
+using platform::StreamReadError;
+using Order = EndianReader::Order;
+
+constexpr std::string_view kHttpPrefix = "http://";
+constexpr std::string_view kHttpStreamPrefix = "http::";
+
+bool IsHttpPath(const std::string& path) {
+  return platform::LowerAscii(std::string_view(path).substr(0, kHttpPrefix.size())) == kHttpPrefix;
+}
+
+// Web addresses are opened through the stream layer's "http::" prefix.
+std::string OpenedPath(const std::string& path) {
+  if (!IsHttpPath(path)) return path;
+  return std::string(kHttpStreamPrefix) + path.substr(kHttpPrefix.size());
+}
+
+// 2 to the power n as the colour count; a power that does not fit a signed
+// 32-bit integer gives its lowest value.
+std::int32_t PowerOfTwo(std::uint32_t n) {
+  if (n >= 31) return INT32_MIN;
+  return static_cast<std::int32_t>(std::uint32_t{1} << n);
+}
+
+// Moves the position by k bytes by seeking; a move that cannot be made (a
+// position before the start, a stream that cannot seek) counts as a read
+// that ran out of data.
+void Skip(Stream& stream, std::int64_t k) {
+  if (!stream.Seek(stream.Pos() + k)) throw StreamReadError();
+}
+
+bool NextBytesAre(EndianReader& reader, std::string_view expected) {
+  for (const char c : expected) {
+    if (reader.Byte() != static_cast<std::uint8_t>(c)) return false;
+  }
+  return true;
+}
+
+std::string ReadChars(EndianReader& reader, std::size_t n) {
+  std::string text(n, '\0');
+  reader.Bytes(text.data(), n);
+  return text;
+}
+
+// Opens path (web addresses through "http::") and runs body(reader, opened)
+// inside the read guard: a read that runs out of data logs "Read error in "
+// + the opened path and gives Result{} (none, or 0 for the content tests),
+// as does a path that cannot be opened (without a log line). The stream is
+// closed in every case.
+template <typename Body>
+auto ReadGuarded(const std::string& path, Order order, Body body) {
+  using Result = decltype(body(std::declval<EndianReader&>(), std::declval<const std::string&>()));
+  const std::string opened = OpenedPath(path);
+  std::unique_ptr<Stream> stream = platform::ReadStream(opened);
+  if (!stream) return Result{};
+  EndianReader reader(*stream, order);
+  Result result{};
+  try {
+    result = body(reader, opened);
+  } catch (const StreamReadError&) {
+    platform::DebugLog("Read error in " + opened);
+    result = Result{};
+  }
+  stream->Close();
+  return result;
+}
+
+std::unique_ptr<QuorImageInfo> NewInfo(const std::string& path, std::string format) {
+  auto info = std::make_unique<QuorImageInfo>();
+  info->path = path;
+  info->format = std::move(format);
+  return info;
+}
+
+// ---- BMP ----
+
+constexpr std::uint32_t kBmpCoreHeaderSize = 12;
+constexpr std::uint32_t kBmpInfoHeaderSize = 40;
+
+bool IsKnownBmpHeaderSize(std::uint32_t size) {
+  return size == kBmpCoreHeaderSize || size >= kBmpInfoHeaderSize;
+}
+
+std::unique_ptr<QuorImageInfo> BmpBody(EndianReader& reader, const std::string& path) {
+  if (!NextBytesAre(reader, "BM")) return nullptr;
+  std::array<std::uint8_t, 12> fileHeaderRest{};
+  reader.Bytes(fileHeaderRest.data(), fileHeaderRest.size());
+  const std::uint32_t headerSize = reader.Int();
+  auto info = NewInfo(path, "bmp");
+  std::uint32_t compression = 0;
+  if (headerSize == kBmpCoreHeaderSize) {
+    // The core header: 16-bit sizes, planes, bit count, and no compression.
+    info->width = reader.Short();
+    info->height = reader.Short();
+    reader.Short();
+    info->colors = PowerOfTwo(reader.Short());
+  } else {
+    if (headerSize >= kBmpInfoHeaderSize) {
+      info->width = static_cast<std::int32_t>(reader.Int());
+      info->height = static_cast<std::int32_t>(reader.Int());
+    }
+    reader.Short();
+    info->colors = PowerOfTwo(reader.Short());
+    compression = reader.Int();
+  }
+  switch (compression) {
+    case 0:
+      info->info = "No compression";
+      break;
+    case 1:
+      info->info = "RLE-8 compression";
+      break;
+    case 2:
+      info->info = "RLE-4 compression";
+      break;
+    default:
+      info->info = "Unknown compression";
+      break;
+  }
+  return info;
+}
+
+// ---- GIF ----
+
+// Skips data sub-blocks: size bytes, each followed by that many bytes, up
+// to a size of 0.
+void SkipSubBlocks(EndianReader& reader, GifLayout& layout) {
+  Stream& stream = reader.stream();
+  for (std::uint8_t size = reader.Byte(); size > 0; size = reader.Byte()) {
+    Skip(stream, size);
+    if (stream.Pos() > stream.Size()) layout.truncated = true;
+  }
+}
+
+void SkipTable(Stream& stream, std::uint8_t flags, GifLayout& layout) {
+  if ((flags & 0x80) == 0) return;
+  Skip(stream, 3 * (std::int64_t{1} << ((flags & 7) + 1)));
+  if (stream.Pos() > stream.Size()) layout.truncated = true;
+}
+
+std::unique_ptr<QuorImageInfo> GifBody(EndianReader& reader, const std::string& path,
+                                       GifLayout& layout) {
+  if (ReadChars(reader, 3) != "GIF") return nullptr;
+  auto info = NewInfo(path, "gif");
+  info->info = "GIF version " + ReadChars(reader, 3);
+  info->width = reader.Short();
+  info->height = reader.Short();
+  const std::uint8_t flags = reader.Byte();
+  info->colors = PowerOfTwo((flags & 7u) + 1);
+  info->frames = 0;
+  Stream& stream = reader.stream();
+  Skip(stream, 2);
+  SkipTable(stream, flags, layout);
+
+  // Every branch reads at least one byte, so the walk always advances.
+  while (!stream.Eof()) {
+    const std::uint8_t block = reader.Byte();
+    if (block == 0x21) {
+      const std::uint8_t label = reader.Byte();
+      if (label == 0x01 || label == 0xFE || label == 0xFF) {
+        SkipSubBlocks(reader, layout);
+      } else if (label == 0xF9) {
+        Skip(stream, reader.Byte());
+        reader.Byte();
+      }
+    } else if (block == 0x2C) {
+      reader.Short();
+      reader.Short();
+      layout.largestWidth = std::max<std::int32_t>(layout.largestWidth, reader.Short());
+      layout.largestHeight = std::max<std::int32_t>(layout.largestHeight, reader.Short());
+      SkipTable(stream, reader.Byte(), layout);
+      ++info->frames;
+    } else if (block >= 2 && block <= 12) {
+      SkipSubBlocks(reader, layout);
+    }
+  }
+  return info;
+}
+
+// ---- JPEG ----
+
+// Moves past k bytes: by reading them on web streams (which cannot seek),
+// by seeking (backwards for a negative k) on every other stream.
+void MovePast(EndianReader& reader, std::int64_t k, bool overHttp) {
+  if (overHttp) {
+    for (std::int64_t i = 0; i < k; ++i) reader.Byte();
+  } else {
+    Skip(reader.stream(), k);
+  }
+}
+
+std::string TwoDigits(unsigned value) {
+  value %= 100;
+  return (value < 10 ? "0" : "") + platform::IntToText(value);
+}
+
+std::unique_ptr<QuorImageInfo> JpegBody(EndianReader& reader, const std::string& opened,
+                                        bool overHttp) {
+  if (reader.Byte() != 0xFF || reader.Byte() != 0xD8) return nullptr;
+  reader.Short();
+  std::int64_t length = std::int64_t{reader.Short()} - 2;
+  int matched = 0;
+  for (const std::uint8_t expected : {0x4A, 0x46, 0x49, 0x46, 0x00}) {
+    if (reader.Byte() == expected) ++matched;
+  }
+  const unsigned major = reader.Byte();
+  const unsigned minor = reader.Byte();
+  auto info = NewInfo(opened, "jpeg");
+  info->info = matched == 5
+                   ? "JFIF version " + platform::IntToText(major) + "." + TwoDigits(minor)
+                   : "Not a 100% JFIF-compliant JPEG file";
+  MovePast(reader, length - 7, overHttp);
+
+  // The first prefix byte is read inside the walk, so a file that ends
+  // right after its first segment still gives the record.
+  Stream& stream = reader.stream();
+  bool prefixRead = false;
+  std::uint8_t prefix = 0;
+  while (!stream.Eof()) {
+    if (!prefixRead) prefix = reader.Byte();
+    if (prefix != 0xFF) return nullptr;
+    const std::uint8_t marker = reader.Byte();
+    length = std::int64_t{reader.Short()} - 2;
+    if (marker >= 0xC0 && marker <= 0xC3) {
+      const std::uint32_t precision = reader.Byte();
+      info->height = reader.Short();
+      info->width = reader.Short();
+      info->colors = PowerOfTwo(precision * reader.Byte());
+      return info;
+    }
+    MovePast(reader, length, overHttp);
+    do {
+      prefix = reader.Byte();
+    } while (prefix == 0);
+    prefixRead = true;
+  }
+  return info;
+}
+
+// ---- PNG ----
+
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
+
+std::unique_ptr<QuorImageInfo> PngBody(EndianReader& reader, const std::string& opened) {
+  if (!NextBytesAre(reader, kPngSignature)) return nullptr;
+  reader.Int();
+  if (!NextBytesAre(reader, "IHDR")) return nullptr;
+  auto info = NewInfo(opened, "png");
+  info->width = static_cast<std::int32_t>(reader.Int());
+  info->height = static_cast<std::int32_t>(reader.Int());
+  info->colors = PowerOfTwo(reader.Byte());
+  switch (reader.Byte()) {
+    case 0:
+      info->info = "Pixels represented by grayscale values";
+      break;
+    case 2:
+      info->info = "Pixels represented by RGB values";
+      break;
+    case 3:
+      info->info = "Pixels represented by palette indices";
+      break;
+    case 4:
+      info->info = "Pixels represented by grayscale values plus alpha";
+      break;
+    case 6:
+      info->info = "Pixels represented by RGB values plus alpha";
+      break;
+    default:
+      info->info = "Unknown pixel format";
+      break;
+  }
+  return info;
+}
+
+// ---- TGA ----
+
+std::string TgaImageTypeText(std::uint8_t type) {
+  switch (type) {
+    case 0:
+      return "No image data present";
+    case 1:
+      return "Uncompressed color-mapped image";
+    case 2:
+      return "Uncompressed RGB image";
+    case 3:
+      return "Uncompressed grayscale image";
+    case 9:
+      return "RLE-compressed color-mapped image";
+    case 10:
+      return "RLE-compressed RGB image";
+    case 11:
+      return "RLE-compressed grayscale image";
+    case 32:
+      return "Color-mapped image (Huffman/Delta/RLE-compressed)";
+    case 33:
+      return "Color-mapped image (Huffman/Delta/RLE-compressed, 4-pass quadtree)";
+    default:
+      return "Unknown image type";
+  }
+}
+
+std::string TgaAttributeSuffix(std::uint8_t descriptor) {
+  switch (descriptor & 0x0F) {
+    case 0:
+      return ", no alpha mask";
+    case 1:
+      return ", with background mask";
+    case 8:
+      return ", with alpha mask";
+    default:
+      return "";
+  }
+}
+
+std::unique_ptr<QuorImageInfo> TgaBody(EndianReader& reader, const std::string& opened) {
+  reader.Byte();
+  const std::uint8_t colourMapType = reader.Byte();
+  const std::uint8_t imageType = reader.Byte();
+  reader.Short();
+  reader.Short();
+  const std::uint8_t mapEntrySize = reader.Byte();
+  reader.Short();
+  reader.Short();
+  auto info = NewInfo(opened, "tga");
+  info->width = reader.Short();
+  info->height = reader.Short();
+  const std::uint8_t pixelDepth = reader.Byte();
+  std::uint32_t depth = colourMapType != 0 ? mapEntrySize : pixelDepth;
+  const std::uint8_t descriptor = reader.Byte();
+  if (depth == 32) depth = 24;
+  info->colors = PowerOfTwo(depth);
+  info->info = TgaImageTypeText(imageType) + TgaAttributeSuffix(descriptor);
+  return info;
+}
+
+bool IsOneOf(std::uint32_t value, std::initializer_list<std::uint32_t> values) {
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+std::string LowerExtension(const std::string& path) {
+  return platform::LowerAscii(platform::ExtractExt(path));
+}
+
+}  // namespace
+
+std::unique_ptr<QuorImageInfo> ReadBmpInfo(const std::string& path) {
+  return ReadGuarded(path, Order::Little,
+                     [&](EndianReader& reader, const std::string&) { return BmpBody(reader, path); });
+}
+
+std::unique_ptr<QuorImageInfo> ReadGifInfo(const std::string& path) {
+  return ReadGuarded(path, Order::Little, [&](EndianReader& reader, const std::string&) {
+    GifLayout layout;
+    return GifBody(reader, path, layout);
+  });
+}
+
+std::unique_ptr<QuorImageInfo> ReadGifInfoFrom(platform::Stream& stream, const std::string& path,
+                                               GifLayout* layout) {
+  EndianReader reader(stream, Order::Little);
+  GifLayout seen;
+  try {
+    auto info = GifBody(reader, path, seen);
+    if (layout) *layout = seen;
+    return info;
+  } catch (const StreamReadError&) {
+    platform::DebugLog("Read error in " + path);
+    return nullptr;
+  }
+}
+
+std::unique_ptr<QuorImageInfo> ReadJpegInfo(const std::string& path) {
+  const bool overHttp = IsHttpPath(path);
+  return ReadGuarded(path, Order::Big, [&](EndianReader& reader, const std::string& opened) {
+    return JpegBody(reader, opened, overHttp);
+  });
+}
+
+std::unique_ptr<QuorImageInfo> ReadPngInfo(const std::string& path) {
+  return ReadGuarded(path, Order::Big, PngBody);
+}
+
+std::unique_ptr<QuorImageInfo> ReadTgaInfo(const std::string& path) {
+  return ReadGuarded(path, Order::Little, TgaBody);
+}
+
+int IsJpegFile(const std::string& path) {
+  return ReadGuarded(path, Order::Big, [](EndianReader& reader, const std::string&) {
+    if (reader.Byte() != 0xFF || reader.Byte() != 0xD8) return 0;
+    reader.Short();
+    const std::int64_t length = std::int64_t{reader.Short()} - 2;
+    for (int i = 0; i < 7; ++i) reader.Byte();
+    for (std::int64_t i = 0; i < length - 7; ++i) reader.Byte();
+    return reader.Byte() == 0xFF ? 1 : 0;
+  });
+}
+
+int IsBmpFile(const std::string& path) {
+  return ReadGuarded(path, Order::Little, [](EndianReader& reader, const std::string&) {
+    if (!NextBytesAre(reader, "BM")) return 0;
+    for (int i = 0; i < 12; ++i) reader.Byte();
+    return IsKnownBmpHeaderSize(reader.Int()) ? 1 : 0;
+  });
+}
+
+int IsPngFile(const std::string& path) {
+  return ReadGuarded(path, Order::Big, [](EndianReader& reader, const std::string&) {
+    if (!NextBytesAre(reader, kPngSignature)) return 0;
+    reader.Int();
+    return NextBytesAre(reader, "IHDR") ? 1 : 0;
+  });
+}
+
+int IsGifFile(const std::string& path) {
+  return ReadGuarded(path, Order::Little, [](EndianReader& reader, const std::string&) {
+    if (ReadChars(reader, 3) != "GIF") return 0;
+    const std::string version = ReadChars(reader, 3);
+    return version == "87a" || version == "89a" ? 1 : 0;
+  });
+}
+
+int IsTgaFile(const std::string& path, int tgaExtensionOnly) {
+  if (tgaExtensionOnly && LowerExtension(path) != "tga") return 0;
+  return ReadGuarded(path, Order::Little, [](EndianReader& reader, const std::string&) {
+    reader.Byte();
+    reader.Byte();
+    reader.Byte();
+    reader.Short();
+    reader.Short();
+    const std::uint8_t mapEntrySize = reader.Byte();
+    reader.Short();
+    reader.Short();
+    std::uint32_t pixelDepth = 0;
+    if (reader.Short() > 0 && reader.Short() > 0) pixelDepth = reader.Byte();
+    if (IsOneOf(pixelDepth, {8, 16, 24, 32})) return 1;
+    return pixelDepth == 0 && IsOneOf(mapEntrySize, {15, 16, 24, 32}) ? 1 : 0;
+  });
+}
+
+std::unique_ptr<QuorImageInfo> GetImageInfo(const std::string& path) {
+  const std::string extension = LowerExtension(path);
+  std::unique_ptr<QuorImageInfo> info;
+  if (extension == "jpg" || extension == "jpeg" || extension == "jpe" ||
+      extension == "jfif") {
+    info = ReadJpegInfo(path);
+  } else if (extension == "gif") {
+    info = ReadGifInfo(path);
+  } else if (extension == "bmp") {
+    info = ReadBmpInfo(path);
+  } else if (extension == "png") {
+    info = ReadPngInfo(path);
+  } else if (extension == "tga") {
+    info = ReadTgaInfo(path);
+  }
+  if (info) return info;
+
+  struct Fallback {
+    int (*test)(const std::string&);
+    std::unique_ptr<QuorImageInfo> (*read)(const std::string&);
+    const char* note;
+  };
+  static constexpr std::array<Fallback, 4> kFallbacks{{
+      {IsJpegFile, ReadJpegInfo, "This is really a JPEG file!"},
+      {IsBmpFile, ReadBmpInfo, "This is really a BMP file!"},
+      {IsPngFile, ReadPngInfo, "This is really a PNG file!"},
+      {IsGifFile, ReadGifInfo, "This is really a GIF file!"},
+  }};
+  for (const Fallback& fallback : kFallbacks) {
+    if (!fallback.test(path)) continue;
+    info = fallback.read(path);
+    if (info) {
+      info->info = fallback.note;
+      return info;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace ornivel
