@@ -27,11 +27,11 @@ void InitGuiDriver() {
   static int argc = 1;
   static char name[] = "ornivel";
   static char* argv[] = {name, nullptr};
-  // Kept for the whole run and never destroyed: the program ends through
-  // exit() from inside an event handler, where tearing the application down
-  // under its own dispatch would crash.
-  static QApplication* application = nullptr;
-  application = new QApplication(argc, argv);
+  // Kept for the whole run (Qt holds it as QCoreApplication::instance()) and
+  // never destroyed: the program ends through exit() from inside an event
+  // handler, where tearing the application down under its own dispatch
+  // would crash.
+  new QApplication(argc, argv);
 }
 
 void ProcessPendingMessages() {
