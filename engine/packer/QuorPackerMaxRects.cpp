@@ -227,6 +227,19 @@ QuorPackerRect FindPosition(const QuorPackerMaxRectsSheet* sheet, int canRotate,
   return node;
 }
 
+// The space a free rectangle leaves beside a placed size: the smaller and
+// the larger of its two leftovers.
+struct SideFit {
+  int shortSide;
+  int longSide;
+};
+
+SideFit SideFitOf(const QuorPackerRect& free, int width, int height) {
+  const int leftoverHoriz = free.width - width;
+  const int leftoverVert = free.Height - height;
+  return {std::min(leftoverHoriz, leftoverVert), std::max(leftoverHoriz, leftoverVert)};
+}
+
 }  // namespace
 
 QuorPackerRect QuorPackerMaxRects::FindPositionForNewNodeBestShortSideFit(int width, int height,
@@ -234,13 +247,10 @@ QuorPackerRect QuorPackerMaxRects::FindPositionForNewNodeBestShortSideFit(int wi
                                                                           int& bestLongSideFit) const {
   bestShortSideFit = kLargestInt;
   return FindPosition(sheet, canRotate, width, height, [&](const QuorPackerRect& free, int w, int h) {
-    const int leftoverHoriz = free.width - w;
-    const int leftoverVert = free.Height - h;
-    const int shortSideFit = std::min(leftoverHoriz, leftoverVert);
-    const int longSideFit = std::max(leftoverHoriz, leftoverVert);
-    if (shortSideFit < bestShortSideFit || (shortSideFit == bestShortSideFit && longSideFit < bestLongSideFit)) {
-      bestShortSideFit = shortSideFit;
-      bestLongSideFit = longSideFit;
+    const SideFit fit = SideFitOf(free, w, h);
+    if (fit.shortSide < bestShortSideFit || (fit.shortSide == bestShortSideFit && fit.longSide < bestLongSideFit)) {
+      bestShortSideFit = fit.shortSide;
+      bestLongSideFit = fit.longSide;
       return true;
     }
     return false;
@@ -266,13 +276,10 @@ QuorPackerRect QuorPackerMaxRects::FindPositionForNewNodeBestLongSideFit(int wid
                                                                          int& bestLongSideFit) const {
   bestLongSideFit = kLargestInt;
   return FindPosition(sheet, canRotate, width, height, [&](const QuorPackerRect& free, int w, int h) {
-    const int leftoverHoriz = free.width - w;
-    const int leftoverVert = free.Height - h;
-    const int shortSideFit = std::min(leftoverHoriz, leftoverVert);
-    const int longSideFit = std::max(leftoverHoriz, leftoverVert);
-    if (longSideFit < bestLongSideFit || (longSideFit == bestLongSideFit && shortSideFit < bestShortSideFit)) {
-      bestShortSideFit = shortSideFit;
-      bestLongSideFit = longSideFit;
+    const SideFit fit = SideFitOf(free, w, h);
+    if (fit.longSide < bestLongSideFit || (fit.longSide == bestLongSideFit && fit.shortSide < bestShortSideFit)) {
+      bestShortSideFit = fit.shortSide;
+      bestLongSideFit = fit.longSide;
       return true;
     }
     return false;
@@ -284,7 +291,7 @@ QuorPackerRect QuorPackerMaxRects::FindPositionForNewNodeBestAreaFit(int width, 
   bestAreaFit = kLargestInt;
   return FindPosition(sheet, canRotate, width, height, [&](const QuorPackerRect& free, int w, int h) {
     const std::int64_t areaFit = static_cast<std::int64_t>(free.width) * free.Height - static_cast<std::int64_t>(w) * h;
-    const int shortSideFit = std::min(free.width - w, free.Height - h);
+    const int shortSideFit = SideFitOf(free, w, h).shortSide;
     if (areaFit < bestAreaFit || (areaFit == bestAreaFit && shortSideFit < bestShortSideFit)) {
       bestAreaFit = static_cast<int>(std::min<std::int64_t>(areaFit, kLargestInt));
       bestShortSideFit = shortSideFit;

@@ -7,47 +7,17 @@
 #include <random>
 #include <string>
 
-#include "engine/packer/CreatePacker.h"
 #include "engine/packer/QuorPackerMaxRects.h"
 #include "tests/engine/packer/LayoutState.h"
+#include "tests/engine/packer/PackerFixtures.h"
 #include "tests/engine/packer/PackerWorkload.h"
 #include "tests/engine/packer/ReferencePacker.h"
-#include "toolkit/helpers/SystemDriver.h"
 
 namespace ornivel {
 namespace {
 
 using test::Draw;
 using test::PackerWorkload;
-
-class CountingDriver : public SystemDriver {
- public:
-  CountingDriver() : previous_(InstallSystemDriver(this)) {}
-  ~CountingDriver() override { InstallSystemDriver(previous_); }
-  void PollPendingMessages() override { ++polls; }
-  int polls = 0;
-
- private:
-  SystemDriver* previous_;
-};
-
-std::unique_ptr<QuorPackerMaxRects> PackerFor(const PackerWorkload& workload) {
-  std::unique_ptr<QuorPacker> made = CreatePacker("maxrects", 512, 512, workload.border, 0, workload.spacing,
-                                                  workload.canSplit, workload.canRotate);
-  auto packer = std::unique_ptr<QuorPackerMaxRects>(static_cast<QuorPackerMaxRects*>(made.release()));
-  for (const auto& [width, height] : workload.sizes) packer->AddRect(width, height, nullptr, 0);
-  return packer;
-}
-
-test::ReferencePacker ReferenceFor(const PackerWorkload& workload) {
-  test::ReferencePacker reference;
-  reference.border = workload.border;
-  reference.spacing = workload.spacing;
-  reference.canRotate = workload.canRotate;
-  reference.state.canSplit = workload.canSplit;
-  for (const auto& [width, height] : workload.sizes) reference.Add(width, height);
-  return reference;
-}
 
 // Placed rectangle as it covers the page (a turned one covers Height by width).
 test::Box Covered(const QuorPackerRect& rect) {
@@ -149,11 +119,11 @@ TEST_P(PackerAgainstReferenceTest, SameLayoutAsTheReference) {
                  std::to_string(workload.border) + ", spacing " + std::to_string(workload.spacing) + ", split " +
                  std::to_string(workload.canSplit) + ", sides " + std::to_string(workload.smallestSide) + ".." +
                  std::to_string(workload.largestSide));
-    test::ReferencePacker reference = ReferenceFor(workload);
+    test::ReferencePacker reference = test::ReferenceFor(workload);
     const bool referenceFound = reference.BestFit(workload.smallestSide, workload.largestSide);
 
-    CountingDriver driver;
-    auto packer = PackerFor(workload);
+    test::CountingDriver driver;
+    auto packer = test::PackerFor(workload);
     const int found = packer->BestFit(workload.smallestSide, workload.largestSide);
     ASSERT_EQ(found, referenceFound ? 1 : 0);
     ASSERT_EQ(test::StateOf(*packer), test::StateOf(reference));
@@ -161,7 +131,7 @@ TEST_P(PackerAgainstReferenceTest, SameLayoutAsTheReference) {
     if (found == 0) continue;
     ExpectSoundLayout(*packer);
 
-    auto again = PackerFor(workload);
+    auto again = test::PackerFor(workload);
     again->BestFit(workload.smallestSide, workload.largestSide);
     EXPECT_EQ(test::StateOf(*again), test::StateOf(*packer));
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/engine/packer/LayoutState.h"
-#include "toolkit/helpers/SystemDriver.h"
+#include "tests/engine/packer/PackerFixtures.h"
 
 namespace ornivel {
 namespace {
@@ -262,19 +262,8 @@ TEST(AttemptPackTest, TurnedPlacementIsRecorded) {
   EXPECT_EQ(test::BoxOf(packer.sheet->usedList.back()), (Box{6, 39, 20, 10, 1}));
 }
 
-class CountingDriver : public SystemDriver {
- public:
-  CountingDriver() : previous_(InstallSystemDriver(this)) {}
-  ~CountingDriver() override { InstallSystemDriver(previous_); }
-  void PollPendingMessages() override { ++polls; }
-  int polls = 0;
-
- private:
-  SystemDriver* previous_;
-};
-
 TEST(PackRectTest, PlacesOneRectangleOutsideTheList) {
-  CountingDriver driver;
+  test::CountingDriver driver;
   QuorPackerMaxRects packer;
   packer.Width = packer.Height = 64;
   packer.canSplit = 1;

@@ -8,29 +8,13 @@
 #include "engine/packer/CreatePacker.h"
 #include "engine/packer/QuorPackerMaxRects.h"
 #include "tests/engine/packer/LayoutState.h"
-#include "toolkit/helpers/SystemDriver.h"
+#include "tests/engine/packer/PackerFixtures.h"
 
 namespace ornivel {
 namespace {
 
 using test::Box;
 using test::StateOf;
-
-std::unique_ptr<QuorPackerMaxRects> MakePacker(int border, int spacing, int canSplit, int canRotate = 0) {
-  std::unique_ptr<QuorPacker> made = CreatePacker("maxrects", 512, 512, border, 0, spacing, canSplit, canRotate);
-  return std::unique_ptr<QuorPackerMaxRects>(static_cast<QuorPackerMaxRects*>(made.release()));
-}
-
-class CountingDriver : public SystemDriver {
- public:
-  CountingDriver() : previous_(InstallSystemDriver(this)) {}
-  ~CountingDriver() override { InstallSystemDriver(previous_); }
-  void PollPendingMessages() override { ++polls; }
-  int polls = 0;
-
- private:
-  SystemDriver* previous_;
-};
 
 TEST(CreatePackerTest, NameIsMatchedWithoutCase) {
   for (const char* name : {"maxrects", "MaxRects", "MAXRECTS"}) {
@@ -68,7 +52,7 @@ TEST(QuorPackerTest, CompareByArea) {
 // Larger areas first; equal areas in the order they were added, which is
 // then the order they are placed in.
 TEST(QuorPackerTest, AddRectKeepsLargestFirstAndEqualAreasInOrder) {
-  auto packer = MakePacker(0, 0, 0);
+  auto packer = test::MakeMaxRects(0, 0, 0);
   int a, b, c, d, e;
   packer->AddRect(10, 20, &a, 0);
   packer->AddRect(20, 10, &b, 0);
@@ -93,7 +77,7 @@ TEST(QuorPackerTest, AddRectKeepsLargestFirstAndEqualAreasInOrder) {
 }
 
 TEST(QuorPackerTest, AddRectWithPackNowPlacesOnTheCurrentSheet) {
-  auto packer = MakePacker(0, 2, 0);
+  auto packer = test::MakeMaxRects(0, 2, 0);
   packer->Width = packer->Height = 64;
   QuorPackerRect* first = packer->AddRect(10, 10, nullptr, 1);
   EXPECT_EQ(packer->hasFirstInit, 1);
@@ -113,7 +97,7 @@ TEST(QuorPackerTest, AddRectWithPackNowPlacesOnTheCurrentSheet) {
 }
 
 TEST(QuorPackerTest, BestFitTakesTheFirstPageThatHoldsEverything) {
-  auto packer = MakePacker(3, 3, 1);
+  auto packer = test::MakeMaxRects(3, 3, 1);
   QuorPackerRect* rect = packer->AddRect(100, 50, nullptr, 0);
   ASSERT_EQ(packer->BestFit(64, 512), 1);
   EXPECT_EQ(packer->Width, 128);
@@ -126,7 +110,7 @@ TEST(QuorPackerTest, BestFitTakesTheFirstPageThatHoldsEverything) {
 }
 
 TEST(QuorPackerTest, BestFitWithNothingToPlaceTakesTheSmallestSide) {
-  auto packer = MakePacker(3, 3, 1);
+  auto packer = test::MakeMaxRects(3, 3, 1);
   ASSERT_EQ(packer->BestFit(64, 512), 1);
   EXPECT_EQ(packer->Width, 64);
   EXPECT_EQ(packer->sheetTotal, 1);
@@ -136,7 +120,7 @@ TEST(QuorPackerTest, BestFitWithNothingToPlaceTakesTheSmallestSide) {
 }
 
 TEST(QuorPackerTest, BestFitWithNothingToPlaceAndNoMarginEnds) {
-  auto packer = MakePacker(0, 0, 0);
+  auto packer = test::MakeMaxRects(0, 0, 0);
   ASSERT_EQ(packer->BestFit(0, 64), 1);
   EXPECT_EQ(packer->Width, 0);
 }
@@ -144,14 +128,14 @@ TEST(QuorPackerTest, BestFitWithNothingToPlaceAndNoMarginEnds) {
 // A zero-size rectangle fails at every size; with no margin the sizes tried
 // start at 0 and must still grow to the largest side and end.
 TEST(QuorPackerTest, BestFitFromSideZeroEndsWhenNothingFits) {
-  auto packer = MakePacker(0, 0, 0);
+  auto packer = test::MakeMaxRects(0, 0, 0);
   packer->AddRect(0, 0, nullptr, 0);
   EXPECT_EQ(packer->BestFit(0, 64), 0);
 }
 
 TEST(QuorPackerTest, BestFitOpensSheetsOfTheLargestSideWhenSplitting) {
-  CountingDriver driver;
-  auto packer = MakePacker(3, 3, 1);
+  test::CountingDriver driver;
+  auto packer = test::MakeMaxRects(3, 3, 1);
   for (int i = 0; i < 3; ++i) packer->AddRect(52, 52, nullptr, 0);
   ASSERT_EQ(packer->BestFit(64, 64), 1);
   EXPECT_EQ(packer->sheetTotal, 3);
@@ -167,7 +151,7 @@ TEST(QuorPackerTest, BestFitOpensSheetsOfTheLargestSideWhenSplitting) {
 }
 
 TEST(QuorPackerTest, FailedBestFitPutsTheEarlierStateBack) {
-  auto packer = MakePacker(3, 3, 0);
+  auto packer = test::MakeMaxRects(3, 3, 0);
   for (int i = 0; i < 3; ++i) packer->AddRect(52, 52, nullptr, 0);
   const test::LayoutState before = StateOf(*packer);
   EXPECT_EQ(packer->BestFit(64, 64), 0);
@@ -202,7 +186,7 @@ class BestFitSizeTest : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(BestFitSizeTest, FindsTheSideOrFails) {
   const SizeCase& c = GetParam();
-  auto packer = MakePacker(3, 3, c.canSplit);
+  auto packer = test::MakeMaxRects(3, 3, c.canSplit);
   packer->AddRect(c.width, c.height, nullptr, 0);
   EXPECT_EQ(packer->BestFit(c.smallestSide, c.largestSide), c.found);
   EXPECT_EQ(packer->Width, c.side);
@@ -222,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 TEST(QuorPackerTest, RemoveRectTakesItsErrorAlongAndRepacksOnRequest) {
-  auto packer = MakePacker(0, 0, 0);
+  auto packer = test::MakeMaxRects(0, 0, 0);
   packer->Width = packer->Height = 32;
   QuorPackerRect* big = packer->AddRect(20, 20, nullptr, 0);
   QuorPackerRect* tooBig = packer->AddRect(40, 1, nullptr, 0);
@@ -254,7 +238,7 @@ TEST(QuorPackerTest, RemoveRectTakesItsErrorAlongAndRepacksOnRequest) {
 }
 
 TEST(QuorPackerTest, HasErrorAndCopyRects) {
-  auto packer = MakePacker(0, 0, 0);
+  auto packer = test::MakeMaxRects(0, 0, 0);
   packer->Width = packer->Height = 16;
   int record = 0;
   packer->AddRect(4, 4, &record, 0);
