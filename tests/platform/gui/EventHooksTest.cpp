@@ -172,5 +172,12 @@ TEST_F(EventHooks, PollSystemDriverHandlesPendingMessagesOnceAndNeverNests) {
   InstallSystemDriver(nullptr);
 }
 
+TEST_F(EventHooks, SettingUpTheDriverKeepsAnApplicationThatExists) {
+  QCoreApplication* existing = QCoreApplication::instance();
+  ASSERT_NE(existing, nullptr);
+  InitGuiDriver();
+  EXPECT_EQ(QCoreApplication::instance(), existing);
+}
+
 }  // namespace
 }  // namespace ornivel::platform
