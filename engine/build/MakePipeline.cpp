@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "engine/build/MakeState.h"
 #include "engine/packer/CreatePacker.h"
