@@ -6,7 +6,7 @@
 
 namespace ornivel {
 
-// Adds (or replaces) "Sparrow" and "XML" in registry.
+// Adds (or replaces) "JSON", "LibGDX", "Sparrow" and "XML" in registry.
 void RegisterExporters(TExporterRegistry& registry);
 
 }  // namespace ornivel

@@ -15,6 +15,8 @@
 #include "engine/build/MakePipeline.h"
 #include "engine/exporters/ExporterSparrow.h"
 #include "engine/exporters/ExporterXML.h"
+#include "engine/exporters/ExporterJSON.h"
+#include "engine/exporters/ExporterLibGDX.h"
 #include "engine/exporters/RegisterExporters.h"
 #include "engine/exporters/XmlDocument.h"
 #include "tests/engine/build/ImageFixtures.h"
@@ -37,11 +39,16 @@ TEST(XmlExporters, AnswerForTheirFormats) {
   EXPECT_EQ(sparrow.GetExtension(0), "xml");
 }
 
-TEST(XmlExporters, RegisteredUnderTheirNames) {
+TEST(Exporters, AllFourRegisteredUnderTheirNamesInSortedOrder) {
   TExporterRegistry registry;
   RegisterExporters(registry);
   EXPECT_TRUE(std::dynamic_pointer_cast<TExporterXML>(registry["XML"]));
   EXPECT_TRUE(std::dynamic_pointer_cast<TExporterSparrow>(registry["Sparrow"]));
+  EXPECT_TRUE(std::dynamic_pointer_cast<TExporterJSON>(registry["JSON"]));
+  EXPECT_TRUE(std::dynamic_pointer_cast<TExporterLibGDX>(registry["LibGDX"]));
+  std::vector<std::string> names;
+  for (const auto& entry : registry) names.push_back(entry.first);
+  EXPECT_EQ(names, (std::vector<std::string>{"JSON", "LibGDX", "Sparrow", "XML"}));
 }
 
 TEST(XmlSafeText, ReplacesWhatXmlCannotHold) {
