@@ -203,9 +203,9 @@ void MovePast(EndianReader& reader, std::int64_t k, bool overHttp) {
   }
 }
 
+// The last two decimal digits, a leading zero included.
 std::string TwoDigits(unsigned value) {
-  value %= 100;
-  return (value < 10 ? "0" : "") + platform::IntToText(value);
+  return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
 std::unique_ptr<QuorImageInfo> JpegBody(EndianReader& reader, const std::string& opened,
