@@ -55,6 +55,13 @@ std::string SharedImageKey(const std::string& path, int frame) {
   return "[" + path + "][" + platform::IntToText(frame) + "]";
 }
 
+// Moves a negative origin of a span to 0, shortening the span by as much.
+void ClipNegativeOrigin(std::int64_t& origin, std::int64_t& extent) {
+  if (origin >= 0) return;
+  extent += origin;
+  origin = 0;
+}
+
 // A FreeImage paste in copy mode of a piece that may be missing.
 void PasteCopy(FIBITMAP* destination, FIBITMAP* piece, std::int64_t x, std::int64_t y) {
   if (piece) FreeImage_Paste(destination, piece, static_cast<int>(x), static_cast<int>(y), 256);
@@ -173,14 +180,8 @@ TrimProps QuorImageToolKit::GetTrimProps(int alphaTest, int colourTest, int r, i
   std::int64_t top = y;
   std::int64_t regionWidth = w == -1 ? width : w;
   std::int64_t regionHeight = h == -1 ? height : h;
-  if (left < 0) {
-    regionWidth += left;
-    left = 0;
-  }
-  if (top < 0) {
-    regionHeight += top;
-    top = 0;
-  }
+  ClipNegativeOrigin(left, regionWidth);
+  ClipNegativeOrigin(top, regionHeight);
   if (left + regionWidth > width) regionWidth = width - left;
   if (top + regionHeight > height) regionHeight = height - top;
   if (regionWidth == 0 || regionHeight == 0 || (!alphaTest && !colourTest)) {
@@ -301,14 +302,8 @@ int QuorImageToolKit::paste(const std::shared_ptr<QuorImageToolKit>& source, int
     pieceWidth = fullSourceWidth;
     pieceHeight = fullSourceHeight;
   }
-  if (fromX < 0) {
-    pieceWidth += fromX;
-    fromX = 0;
-  }
-  if (fromY < 0) {
-    pieceHeight += fromY;
-    fromY = 0;
-  }
+  ClipNegativeOrigin(fromX, pieceWidth);
+  ClipNegativeOrigin(fromY, pieceHeight);
   pieceWidth = std::min(pieceWidth, fullSourceWidth - fromX);
   pieceHeight = std::min(pieceHeight, fullSourceHeight - fromY);
   if (pieceWidth <= 0 || pieceHeight <= 0 || toX + pieceWidth <= 0 || toY + pieceHeight <= 0) {

@@ -37,8 +37,9 @@ class QuorImageToolKit : public QuorToolkit {
   void OnFree() override;
   // Loads frame `frame` of a GIF, or the image of any other file, as 32 bits
   // per pixel. path is stored normalised with "/" separators and without
-  // leading separators; the file read is that stored path with one leading
-  // "/" put back when the given path began with a separator. The format is
+  // leading separators; the file tested and read is that stored path with
+  // one leading "/" put back when the given path began (after blanks) with
+  // a separator, so absolute paths stay absolute. The format is
   // told by the content. 0 and no image when the frame is negative or beyond
   // the GIF's frames, the file does not exist, or it is no decodable image
   // (see ImageDecode.h); the previous image is released in every case.

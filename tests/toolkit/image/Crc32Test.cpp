@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tests/toolkit/image/Fixtures.h"
 
 namespace ornivel {
 namespace {
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Sentence", "The quick brown fox jumps over the lazy dog", ~0x414FA339u},
         // UTF-8 texts are hashed byte by byte.
         TextCase{"Utf8", "\xC3\xA9", ~0x0E048D3Eu}),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+    test::CaseName<TextCase>);
 
 TEST(Crc32Test, StreamStartsAtItsPositionAndStaysOpen) {
   platform::MemoryStream stream = StreamOf("xxabc");

@@ -54,11 +54,9 @@ std::vector<std::uint32_t> AllPixels(const QuorImageToolKit& image) {
   return pixels;
 }
 
-namespace {
-
-std::string SaveToBytes(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format, int flags) {
+std::string Encode(FIBITMAP* bitmap, int format, int flags) {
   FIMEMORY* memory = FreeImage_OpenMemory();
-  if (!FreeImage_SaveToMemory(format, bitmap, memory, flags)) {
+  if (!FreeImage_SaveToMemory(static_cast<FREE_IMAGE_FORMAT>(format), bitmap, memory, flags)) {
     FreeImage_CloseMemory(memory);
     throw std::runtime_error("fixture not encoded");
   }
@@ -70,15 +68,13 @@ std::string SaveToBytes(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format, int flags) {
   return bytes;
 }
 
-}  // namespace
-
 std::string EncodePng(const QuorImageToolKit& image) {
-  return SaveToBytes(image.Bitmap(), FIF_PNG, PNG_DEFAULT);
+  return Encode(image.Bitmap(), FIF_PNG, PNG_DEFAULT);
 }
 
-std::string EncodeJpeg(const QuorImageToolKit& image) {
+std::string EncodeJpeg(const QuorImageToolKit& image, int flags) {
   FIBITMAP* rgb = FreeImage_ConvertTo24Bits(image.Bitmap());
-  std::string bytes = SaveToBytes(rgb, FIF_JPEG, 90);
+  std::string bytes = Encode(rgb, FIF_JPEG, flags);
   FreeImage_Unload(rgb);
   return bytes;
 }

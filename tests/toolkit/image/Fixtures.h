@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "toolkit/image/ImageToolKit.h"
 
 namespace ornivel::test {
@@ -45,13 +47,24 @@ std::uint32_t PixelAt(const QuorImageToolKit& image, int x, int y);
 // Every pixel of an image, rows from the top.
 std::vector<std::uint32_t> AllPixels(const QuorImageToolKit& image);
 
-// The bytes of a PNG (or JPEG at quality 90, without alpha) of the image.
+// The bytes of a bitmap saved by FreeImage in a format (a FREE_IMAGE_FORMAT)
+// with its flags.
+std::string Encode(FIBITMAP* bitmap, int format, int flags);
+
+// The bytes of a PNG of the image, or of a JPEG (without alpha; flags are
+// FreeImage's JPEG save flags, quality 90 by default).
 std::string EncodePng(const QuorImageToolKit& image);
-std::string EncodeJpeg(const QuorImageToolKit& image);
+std::string EncodeJpeg(const QuorImageToolKit& image, int flags = 90);
 
 // The bytes of a GIF with one full-size frame per colour, each frame a
 // width x height block of that colour (r, g, b of the words). One colour
 // gives a plain GIF, more an animation.
 std::string EncodeGif(int width, int height, const std::vector<std::uint32_t>& frameColours);
+
+// Names parameterised cases after their `name` field.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
 
 }  // namespace ornivel::test

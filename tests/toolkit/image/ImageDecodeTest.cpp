@@ -14,19 +14,6 @@ std::shared_ptr<QuorImageToolKit> Gradient(int width, int height) {
   return test::MakeImage(width, height, [](int x, int y) { return Argb(255, x * 3, y * 2, (x + y) % 256); });
 }
 
-std::string EncodeJpegWith(const QuorImageToolKit& image, int flags) {
-  FIBITMAP* rgb = FreeImage_ConvertTo24Bits(image.Bitmap());
-  FIMEMORY* memory = FreeImage_OpenMemory();
-  FreeImage_SaveToMemory(FIF_JPEG, rgb, memory, flags);
-  BYTE* data = nullptr;
-  DWORD size = 0;
-  FreeImage_AcquireMemory(memory, &data, &size);
-  std::string bytes(reinterpret_cast<const char*>(data), size);
-  FreeImage_CloseMemory(memory);
-  FreeImage_Unload(rgb);
-  return bytes;
-}
-
 TEST(ImageDecodeTest, WholeFilesReportTheirHeaderSize) {
   const auto image = Gradient(37, 21);
   const std::optional<ImageExtent> png = CompletePngExtent(test::EncodePng(*image));
@@ -35,7 +22,7 @@ TEST(ImageDecodeTest, WholeFilesReportTheirHeaderSize) {
   EXPECT_EQ(png->height, 21);
 
   for (const int flags : {JPEG_QUALITYNORMAL, JPEG_PROGRESSIVE | JPEG_QUALITYGOOD, JPEG_OPTIMIZE}) {
-    const std::string jpeg = EncodeJpegWith(*image, flags);
+    const std::string jpeg = test::EncodeJpeg(*image, flags);
     const std::optional<ImageExtent> extent = CompleteJpegExtent(jpeg);
     ASSERT_TRUE(extent) << "flags " << flags;
     EXPECT_EQ(extent->width, 37);
@@ -86,13 +73,7 @@ TEST(ImageDecodeTest, MalformedStructuresAreNotWhole) {
 TEST(ImageDecodeTest, FormatsWithoutHeaderOnlyReadingUseFreeImageHeader) {
   // BMP has no whole-file check of ours: its header size decides.
   const auto image = Gradient(6, 3);
-  FIMEMORY* memory = FreeImage_OpenMemory();
-  FreeImage_SaveToMemory(FIF_BMP, image->Bitmap(), memory, 0);
-  BYTE* data = nullptr;
-  DWORD size = 0;
-  FreeImage_AcquireMemory(memory, &data, &size);
-  const std::string bmp(reinterpret_cast<const char*>(data), size);
-  FreeImage_CloseMemory(memory);
+  const std::string bmp = test::Encode(image->Bitmap(), FIF_BMP, 0);
 
   FIBITMAP* decoded = DecodeImage(bmp, 0, "a.bmp");
   ASSERT_NE(decoded, nullptr);

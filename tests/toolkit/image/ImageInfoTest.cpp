@@ -193,9 +193,7 @@ TEST_P(ImageInfoTest, ReadsHeader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ImageInfoTest, ::testing::ValuesIn(InfoCases()),
-                         [](const ::testing::TestParamInfo<InfoCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test::CaseName<InfoCase>);
 
 struct RejectCase {
   const char* name;
@@ -239,9 +237,7 @@ TEST_P(ImageInfoRejectTest, GivesNone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, ImageInfoRejectTest, ::testing::ValuesIn(RejectCases()),
-                         [](const ::testing::TestParamInfo<RejectCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test::CaseName<RejectCase>);
 
 TEST(ImageInfoTest, MissingFileGivesNoneWithoutLog) {
   test::TempDir dir;

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"RegionColumnsOnly", 10, 4, ColumnsFiveAndNine, 1, 0, 4, 0, 4, -1, {1, 1, 2, 0, 0}},
         TrimCase{"NegativeOriginClips", 10, 4, ColumnsFiveAndNine, 1, 0, -2, -1, 9, 10, {1, 5, 1, 0, 0}},
         TrimCase{"RegionRowsOnly", 10, 8, TwoOpaqueDots, 1, 0, 0, 4, -1, 4, {1, 6, 3, 1, 2}}),
-    [](const ::testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
+    test::CaseName<TrimCase>);
 
 TEST(ImageToolKitTest, CutOfTrimmedRectangleHoldsTheContent) {
   const auto image = MakeImage(10, 8, TwoOpaqueDots);
@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{"TransparentSourceLeavesDestination", {9, 8, 7, 6}, {10, 20, 30, 0}, 1, 128, {9, 8, 7, 6}},
         BlendCase{"OpaqueEffectiveAlphaCopies", {9, 8, 7, 6}, {10, 20, 30, 255}, 1, 255, {10, 20, 30, 255}},
         BlendCase{"CopyKeepsTransparentSource", {9, 8, 7, 6}, {10, 20, 30, 0}, 0, 255, {10, 20, 30, 0}}),
-    [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
+    test::CaseName<BlendCase>);
 
 // ---- Bleed ----
 
@@ -490,13 +490,7 @@ std::string PngWithBadTextChunk() {
 // A PNG whose IHDR states the given size (the image itself is tiny).
 std::string WidePng(int width, int height) {
   FIBITMAP* grey = FreeImage_Allocate(width, height, 8);
-  FIMEMORY* memory = FreeImage_OpenMemory();
-  FreeImage_SaveToMemory(FIF_PNG, grey, memory, 0);
-  BYTE* data = nullptr;
-  DWORD size = 0;
-  FreeImage_AcquireMemory(memory, &data, &size);
-  std::string bytes(reinterpret_cast<const char*>(data), size);
-  FreeImage_CloseMemory(memory);
+  std::string bytes = test::Encode(grey, FIF_PNG, 0);
   FreeImage_Unload(grey);
   return bytes;
 }
@@ -551,7 +545,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"GifTooWide", [] { return test::EncodeGif(16385, 1, {Argb(255, 1, 2, 3)}); }, "wide.gif", 0},
         BadFileCase{"GifCut", [] { const std::string gif = test::EncodeGif(40, 40, {Argb(255, 1, 2, 3)}); return Cut(gif, gif.size() - 6); },
                     "cut.gif", 0}),
-    [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
+    test::CaseName<BadFileCase>);
 
 TEST_F(FileTest, BytesAfterEndChunkOrEndMarkerAreIgnored) {
   QuorImageToolKit image;

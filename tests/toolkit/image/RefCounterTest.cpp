@@ -14,6 +14,15 @@ class CountingToolkit : public QuorToolkit {
   int freed = 0;
 };
 
+// Registers toolkit as shared under key, with one use.
+void RegisterShared(const std::shared_ptr<QuorRefCounter>& registry,
+                    const std::shared_ptr<QuorToolkit>& toolkit, const std::string& key) {
+  toolkit->shared = 1;
+  toolkit->sharedKey = key;
+  toolkit->sharedRefCounter = registry;
+  registry->add(key, toolkit);
+}
+
 class RefCounterTest : public ::testing::Test {
  protected:
   std::shared_ptr<CountingToolkit> a = std::make_shared<CountingToolkit>();
@@ -116,10 +125,7 @@ TEST(ToolkitTest, UnsharedCountsItsOwnUses) {
 TEST(ToolkitTest, SharedCountsOnItsRegistryEntry) {
   auto registry = std::make_shared<QuorRefCounter>();
   auto toolkit = std::make_shared<CountingToolkit>();
-  toolkit->shared = 1;
-  toolkit->sharedKey = "[a.png][0]";
-  toolkit->sharedRefCounter = registry;
-  registry->add(toolkit->sharedKey, toolkit);
+  RegisterShared(registry, toolkit, "[a.png][0]");
 
   toolkit->Use();
   EXPECT_EQ(registry->CountOf("[a.png][0]"), 2);
@@ -139,10 +145,7 @@ TEST(ToolkitTest, SharedCountsOnItsRegistryEntry) {
 TEST(ToolkitTest, StaleHolderLeavesNewEntryUnderSameKeyAlone) {
   auto registry = std::make_shared<QuorRefCounter>();
   auto old = std::make_shared<CountingToolkit>();
-  old->shared = 1;
-  old->sharedKey = "k";
-  old->sharedRefCounter = registry;
-  registry->add("k", old);
+  RegisterShared(registry, old, "k");
   old->Free(1);
 
   auto fresh = std::make_shared<CountingToolkit>();
@@ -171,10 +174,7 @@ TEST(ToolkitTest, FreeOfToolkitHeldOnlyByRegistryIsSafe) {
   QuorToolkit* raw = nullptr;
   {
     auto toolkit = std::make_shared<Watched>(freed);
-    toolkit->shared = 1;
-    toolkit->sharedKey = "k";
-    toolkit->sharedRefCounter = registry;
-    registry->add("k", toolkit);
+    RegisterShared(registry, toolkit, "k");
     watch = toolkit;
     raw = toolkit.get();
   }
