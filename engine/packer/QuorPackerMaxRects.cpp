@@ -240,6 +240,17 @@ SideFit SideFitOf(const QuorPackerRect& free, int width, int height) {
   return {std::min(leftoverHoriz, leftoverVert), std::max(leftoverHoriz, leftoverVert)};
 }
 
+// The tie-break of the two-score rules: a candidate wins when its first score
+// is smaller, or equal with a smaller second; the best scores then become its.
+bool TakeWhenSmaller(int first, int second, int& bestFirst, int& bestSecond) {
+  if (first < bestFirst || (first == bestFirst && second < bestSecond)) {
+    bestFirst = first;
+    bestSecond = second;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 QuorPackerRect QuorPackerMaxRects::FindPositionForNewNodeBestShortSideFit(int width, int height,
@@ -248,12 +259,7 @@ QuorPackerRect QuorPackerMaxRects::FindPositionForNewNodeBestShortSideFit(int wi
   bestShortSideFit = kLargestInt;
   return FindPosition(sheet, canRotate, width, height, [&](const QuorPackerRect& free, int w, int h) {
     const SideFit fit = SideFitOf(free, w, h);
-    if (fit.shortSide < bestShortSideFit || (fit.shortSide == bestShortSideFit && fit.longSide < bestLongSideFit)) {
-      bestShortSideFit = fit.shortSide;
-      bestLongSideFit = fit.longSide;
-      return true;
-    }
-    return false;
+    return TakeWhenSmaller(fit.shortSide, fit.longSide, bestShortSideFit, bestLongSideFit);
   });
 }
 
@@ -261,13 +267,7 @@ QuorPackerRect QuorPackerMaxRects::FindPositionForNewNodeBottomLeft(int width, i
                                                                     int& bestX) const {
   bestY = kLargestInt;
   return FindPosition(sheet, canRotate, width, height, [&](const QuorPackerRect& free, int, int h) {
-    const int topSideY = free.Y + h;
-    if (topSideY < bestY || (topSideY == bestY && free.X < bestX)) {
-      bestY = topSideY;
-      bestX = free.X;
-      return true;
-    }
-    return false;
+    return TakeWhenSmaller(free.Y + h, free.X, bestY, bestX);
   });
 }
 
@@ -277,12 +277,7 @@ QuorPackerRect QuorPackerMaxRects::FindPositionForNewNodeBestLongSideFit(int wid
   bestLongSideFit = kLargestInt;
   return FindPosition(sheet, canRotate, width, height, [&](const QuorPackerRect& free, int w, int h) {
     const SideFit fit = SideFitOf(free, w, h);
-    if (fit.longSide < bestLongSideFit || (fit.longSide == bestLongSideFit && fit.shortSide < bestShortSideFit)) {
-      bestShortSideFit = fit.shortSide;
-      bestLongSideFit = fit.longSide;
-      return true;
-    }
-    return false;
+    return TakeWhenSmaller(fit.longSide, fit.shortSide, bestLongSideFit, bestShortSideFit);
   });
 }
 
@@ -290,14 +285,10 @@ QuorPackerRect QuorPackerMaxRects::FindPositionForNewNodeBestAreaFit(int width, 
                                                                      int& bestShortSideFit) const {
   bestAreaFit = kLargestInt;
   return FindPosition(sheet, canRotate, width, height, [&](const QuorPackerRect& free, int w, int h) {
-    const std::int64_t areaFit = static_cast<std::int64_t>(free.width) * free.Height - static_cast<std::int64_t>(w) * h;
-    const int shortSideFit = SideFitOf(free, w, h).shortSide;
-    if (areaFit < bestAreaFit || (areaFit == bestAreaFit && shortSideFit < bestShortSideFit)) {
-      bestAreaFit = static_cast<int>(std::min<std::int64_t>(areaFit, kLargestInt));
-      bestShortSideFit = shortSideFit;
-      return true;
-    }
-    return false;
+    const std::int64_t areaFit =
+        static_cast<std::int64_t>(free.width) * free.Height - static_cast<std::int64_t>(w) * h;
+    return TakeWhenSmaller(static_cast<int>(std::min<std::int64_t>(areaFit, kLargestInt)),
+                           SideFitOf(free, w, h).shortSide, bestAreaFit, bestShortSideFit);
   });
 }
 
