@@ -50,17 +50,21 @@ std::string FormatFloat(double value, int decimals) {
   const double whole = std::trunc(scaled / scale);
   const double fraction = std::trunc(scaled - whole * scale);
 
-  std::string fractionText;
+  std::string text = negative ? "-" : "";
+  text += WholeNumberText(whole);
   if (fraction != 0) {
-    fractionText = WholeNumberText(fraction);
-    if (fractionText.size() < static_cast<std::size_t>(decimals)) {
-      fractionText.insert(0, static_cast<std::size_t>(decimals) - fractionText.size(), '0');
+    const std::string digits = WholeNumberText(fraction);
+    text += '.';
+    if (digits.size() < static_cast<std::size_t>(decimals)) {
+      text.append(static_cast<std::size_t>(decimals) - digits.size(), '0');
     }
-    while (!fractionText.empty() && fractionText.back() == '0') fractionText.pop_back();
-    fractionText.insert(0, ".");
+    text += digits;
+    // fraction is not 0, so a digit other than 0 ends the stripping.
+    while (text.back() == '0') text.pop_back();
+  } else if (decimals != 0) {
+    text += ".0";
   }
-  if (decimals != 0 && fractionText.empty()) fractionText = ".0";
-  return (negative ? "-" : "") + WholeNumberText(whole) + fractionText;
+  return text;
 }
 
 int HasBits(int value, int mask) { return (value & mask) != 0 ? 1 : 0; }
