@@ -2,6 +2,11 @@
 # folder into one GoogleTest executable registered with CTest.
 
 set(ORNIVEL_WARNINGS -Wall -Wextra -Werror)
+# GCC 12 reports overlaps that cannot happen inside libstdc++'s string
+# concatenation when optimising (a known compiler fault, fixed in GCC 13).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ORNIVEL_WARNINGS -Wno-restrict)
+endif()
 
 # ornivel_module(<target> DIR <folder> [DEPS <targets>...])
 # Every .cpp below <folder> (not in sub-folders that hold their own module)
