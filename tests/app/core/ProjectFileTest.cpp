@@ -7,6 +7,7 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,8 @@ struct DamagedCase {
   // Nothing expected to load when null; else checks what loaded.
   std::function<void(const ProjectAtlases&)> check;
 };
+
+void PrintTo(const DamagedCase& damaged, std::ostream* out) { *out << damaged.name; }
 
 std::string OneAtlas(const std::string& children, const std::string& attributes = " name=\"A\"") {
   return "<project><atlases><atlas" + attributes + ">" + children + "</atlas></atlases></project>";

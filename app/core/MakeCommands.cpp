@@ -1,0 +1,101 @@
+// "Make This" and "Make All": lock the editing panels, hand each atlas to
+// the make pipeline (engine/build/MakePipeline.h), keep one result per atlas
+// in exportResults and open the results window (ResultsWindow.cpp).
+// Pending window messages are handled after each atlas of "Make All", so
+// the hook can run while a make is in progress; makeBusy tells it so.
+#include <memory>
+#include <string>
+
+#include "app/core/AppActions.h"
+#include "app/core/AppState.h"
+#include "app/core/AtlasListIcons.h"
+#include "engine/build/MakePipeline.h"
+#include "engine/build/MakeState.h"
+#include "platform/gui/GuiDriver.h"
+
+namespace ornivel::app {
+namespace {
+
+// A new result for the current atlas, appended to exportResults.
+std::shared_ptr<TExportResult> AppendResult() {
+  auto result = std::make_shared<TExportResult>();
+  result->atlas = currentAtlas();
+  State().exportResults.push_back(result);
+  return result;
+}
+
+void SetPanelsEnabled(bool enabled) {
+  const AppGadgets& g = State().gadgets;
+  for (Gadget* panel : {g.atlasListPanel, g.atlasEditorPanel, g.noAtlasPanel}) {
+    if (enabled) {
+      panel->Enable();
+    } else {
+      panel->Disable();
+    }
+  }
+}
+
+}  // namespace
+
+void MakeThis() {
+  AppState& state = State();
+  const AppGadgets& g = state.gadgets;
+  state.makeBusy = 1;
+  SetPanelsEnabled(false);
+  g.makeAllButton->Disable();
+  g.makeThisButton->SetText("Making...");
+
+  // No check first: the button is enabled only for an atlas that passes.
+  const std::shared_ptr<TExportResult> result = AppendResult();
+  result->success = CollectImages(result->message) && BuildAtlas(result->message) ? 1 : 0;
+  FreeImages();
+
+  SetPanelsEnabled(true);
+  UpdateAtlasButtons();
+  g.makeThisButton->SetText("Make This");
+  ShowResultsWindow();
+  state.makeBusy = 0;
+}
+
+void MakeAllCommand() {
+  AppState& state = State();
+  const AppGadgets& g = state.gadgets;
+  state.makeBusy = 1;
+  SetPanelsEnabled(false);
+  g.makeAllButton->Disable();
+  g.makeThisButton->Disable();
+  g.makeAllButton->SetText("Making...");
+
+  MakeAll();
+
+  SetPanelsEnabled(true);
+  g.makeAllButton->Enable();
+  g.makeAllButton->SetText("Make All");
+  UpdateMakeButtons();
+  ShowResultsWindow();
+  state.makeBusy = 0;
+}
+
+void MakeAll() {
+  Gadget* list = State().gadgets.atlasList;
+  // The editor keeps showing this atlas; each atlas is current in turn.
+  const std::shared_ptr<TAtlas> remembered = currentAtlas();
+  SetAllItemIcons(list, kIconNotMade);
+  const int count = list->CountItems();
+  for (int index = 0; index < count; ++index) {
+    currentAtlas() = std::static_pointer_cast<TAtlas>(list->ItemExtra(index));
+    const std::shared_ptr<TExportResult> result = AppendResult();
+    // Each step runs only when the one before succeeded and words the
+    // failure of its own.
+    result->success = ValidateAtlas(result->message) && CollectImages(result->message) &&
+                              BuildAtlas(result->message)
+                          ? 1
+                          : 0;
+    FreeImages();
+    SetItemIcon(list, index, result->success ? kIconMade : kIconFailed);
+    platform::ProcessPendingMessages();
+  }
+  currentAtlas() = remembered;
+}
+
+}  // namespace ornivel::app
