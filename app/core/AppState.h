@@ -105,6 +105,8 @@ struct AppState {
   int makeBusy = 0;
   // 0 new atlas, 1 rename the current atlas, 2 copy it.
   int nameDialogMode = 0;
+  // The id of EventHook on the chain of emitted events; 0 before start-up.
+  int eventHookId = 0;
 
   // The embedded icon strip: 0 grey (not made), 1 failed, 2 made.
   std::shared_ptr<const platform::IconStrip> atlasIcons;

@@ -1,0 +1,210 @@
+// The current atlas's source paths as a user adds and removes them: the two
+// requesters with their start points, dropped files, duplicates, clearing
+// the selected paths or all of them, and the remembered last source path.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/filesystem/FileSystem.h"
+#include "tests/app/core/RunningApp.h"
+#include "toolkit/registry/RegistryKey.h"
+
+namespace ornivel::app {
+namespace {
+
+using platform::DialogKind;
+using Paths = std::vector<std::string>;
+
+constexpr const char* kSettingsKey = "HKEY_CURRENT_USER\\Software\\quor\\ornivel";
+
+class Sources : public RunningApp {
+ public:
+  // The value the settings store holds now.
+  static std::string StoredSourcePath() {
+    auto key = OpenRegistryKey(kSettingsKey);
+    return key ? key->GetString("lastSourcePath") : "<no key>";
+  }
+  void AddSavedAtlas() {
+    AddAtlas("Tiles");
+    SetTitle();
+  }
+  void AddFolder(const std::string& answer) {
+    dialogs.QueuePath(answer);
+    Click(G().addFolderButton);
+  }
+};
+
+TEST_F(Sources, AFolderFromTheRequesterIsAddedSelectedAndRemembered) {
+  AddSavedAtlas();
+  const std::string folder = temp.File("sprites");
+  ASSERT_TRUE(platform::CreateFolder(folder));
+  AddFolder(folder);
+
+  const auto asked = TakeDialogs();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, DialogKind::Folder);
+  EXPECT_EQ(asked[0].caption, "Add source folder");
+  EXPECT_EQ(asked[0].startPath, "");
+  EXPECT_EQ(Current().sourcePaths, Paths{folder});
+  EXPECT_EQ(Texts(G().sourcePathList), Paths{folder});
+  EXPECT_TRUE(G().sourcePathList->IsItemSelected(0));
+  EXPECT_TRUE(G().clearSelectedButton->IsEnabled());
+  EXPECT_TRUE(G().clearAllButton->IsEnabled());
+  EXPECT_EQ(State().lastSourcePath, folder);
+  EXPECT_EQ(StoredSourcePath(), folder);
+  EXPECT_EQ(State().projectChanged, 1);
+}
+
+TEST_F(Sources, AFileFromTheRequesterJoinsTheSelection) {
+  AddSavedAtlas();
+  Drop({"/art/first"});
+  dialogs.QueuePath("/art/hero.png");
+  Click(G().addFileButton);
+  const auto asked = TakeDialogs();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, DialogKind::OpenFile);
+  EXPECT_EQ(asked[0].caption, "Add source folder");
+  EXPECT_EQ(asked[0].filter, "Image File:png,jpg,jpeg");
+  EXPECT_EQ(Current().sourcePaths, (Paths{"/art/first", "/art/hero.png"}));
+  EXPECT_EQ(G().sourcePathList->SelectedItems(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(StoredSourcePath(), "/art/hero.png");
+}
+
+TEST_F(Sources, ACancelledRequesterChangesNothing) {
+  AddSavedAtlas();
+  Click(G().addFolderButton);
+  Click(G().addFileButton);
+  EXPECT_EQ(TakeDialogs().size(), 2u);
+  EXPECT_TRUE(Current().sourcePaths.empty());
+  EXPECT_EQ(State().projectChanged, 0);
+  EXPECT_EQ(State().lastSourcePath, "");
+  EXPECT_FALSE(G().clearAllButton->IsEnabled());
+}
+
+TEST_F(Sources, ADuplicateAddsNothingAndWritesNoSettingsButIsRemembered) {
+  AddSavedAtlas();
+  AddFolder("/art/a");
+  AddFolder("/art/b");
+  SetTitle();
+  AddFolder("/art/a");
+  EXPECT_EQ(Current().sourcePaths, (Paths{"/art/a", "/art/b"}));
+  EXPECT_EQ(G().sourcePathList->CountItems(), 2);
+  EXPECT_EQ(State().lastSourcePath, "/art/a");
+  EXPECT_EQ(StoredSourcePath(), "/art/b");
+  EXPECT_EQ(State().projectChanged, 1);
+}
+
+// Where the requesters open, from the last source path.
+struct StartCase {
+  const char* name;
+  // What lastSourcePath names: "file", "folder" (given with a trailing
+  // separator) or "nothing".
+  std::string names;
+  bool folderRequester;
+  // The start point; <temp> stands for the temporary folder.
+  std::string start;
+};
+
+class RequesterStart : public Sources, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(RequesterStart, FollowsTheLastSourcePath) {
+  const StartCase& c = GetParam();
+  AddAtlas("Tiles");
+  const std::string file = temp.Write("art/hero.png", "x");
+  const std::string folder = temp.File("art");
+  State().lastSourcePath = c.names == "file"     ? file
+                           : c.names == "folder" ? folder + "/"
+                                                 : "/nowhere/hero.png";
+  Click(c.folderRequester ? G().addFolderButton : G().addFileButton);
+  const auto asked = TakeDialogs();
+  ASSERT_EQ(asked.size(), 1u);
+  std::string expected = c.start;
+  if (expected.rfind("<temp>", 0) == 0) {
+    expected = temp.path() + expected.substr(6);
+  }
+  EXPECT_EQ(asked[0].startPath, expected);
+}
+
+// An absolute folder keeps its leading "/".
+INSTANTIATE_TEST_SUITE_P(
+    Starts, RequesterStart,
+    ::testing::Values(StartCase{"FolderRequesterAtAFilesFolder", "file", true, "<temp>/art/"},
+                      StartCase{"FolderRequesterAtAFolder", "folder", true, "<temp>/art/"},
+                      StartCase{"FolderRequesterElsewhere", "nothing", true, "/nowhere/hero.png"},
+                      StartCase{"FileRequesterAtTheFile", "file", false, "<temp>/art/hero.png"},
+                      StartCase{"FileRequesterAtAFolder", "folder", false, "<temp>/art/"},
+                      StartCase{"FileRequesterElsewhere", "nothing", false, "/nowhere/hero.png"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Sources, DroppedPathsAreAddedInOrderWithoutDuplicates) {
+  AddSavedAtlas();
+  AddFolder("/art/two.png");
+  SetTitle();
+  Drop({"/art/one.png", "/art/two.png", "/art/three"});
+  EXPECT_EQ(Current().sourcePaths, (Paths{"/art/two.png", "/art/one.png", "/art/three"}));
+  EXPECT_EQ(Texts(G().sourcePathList), (Paths{"/art/two.png", "/art/one.png", "/art/three"}));
+  EXPECT_EQ(State().lastSourcePath, "/art/three");
+  EXPECT_EQ(StoredSourcePath(), "/art/three");
+  EXPECT_EQ(State().projectChanged, 1);
+}
+
+TEST_F(Sources, DroppedFilesOfAnyKindAreTaken) {
+  AddSavedAtlas();
+  const std::string notes = temp.Write("notes.txt", "x");
+  Drop({temp.path(), notes});
+  EXPECT_EQ(Current().sourcePaths, (Paths{temp.path(), notes}));
+}
+
+// With no atlas selected the paths go to the placeholder, which the next
+// change of selection empties.
+TEST_F(Sources, DropsWithoutAnAtlasNeverReachTheProject) {
+  Drop({"/art/lost.png"});
+  EXPECT_EQ(State().placeholderAtlas->sourcePaths, Paths{"/art/lost.png"});
+  AddAtlas("Tiles");
+  EXPECT_TRUE(Current().sourcePaths.empty());
+  Click(G().deleteAtlasButton);
+  EXPECT_TRUE(State().placeholderAtlas->sourcePaths.empty());
+  EXPECT_EQ(G().sourcePathList->CountItems(), 0);
+}
+
+TEST_F(Sources, ClearSelectedRemovesExactlyTheSelectedPaths) {
+  AddAtlas("Tiles");
+  Drop({"/a", "/b", "/c", "/d", "/e"});
+  SetTitle();
+  ClickItem(G().sourcePathList, 1);
+  ClickItem(G().sourcePathList, 3, Qt::ControlModifier);
+  ASSERT_EQ(G().sourcePathList->SelectedItems(), (std::vector<int>{1, 3}));
+  Click(G().clearSelectedButton);
+  EXPECT_EQ(Texts(G().sourcePathList), (Paths{"/a", "/c", "/e"}));
+  EXPECT_EQ(Current().sourcePaths, (Paths{"/a", "/c", "/e"}));
+  EXPECT_FALSE(G().clearSelectedButton->IsEnabled());
+  EXPECT_TRUE(G().clearAllButton->IsEnabled());
+  EXPECT_EQ(State().projectChanged, 1);
+}
+
+TEST_F(Sources, ClearSelectedFollowsTheSelection) {
+  AddAtlas("Tiles");
+  Drop({"/a", "/b"});
+  ClickItem(G().sourcePathList, 0);
+  EXPECT_TRUE(G().clearSelectedButton->IsEnabled());
+  ClickItem(G().sourcePathList, 0, Qt::ControlModifier);
+  EXPECT_TRUE(G().sourcePathList->SelectedItems().empty());
+  EXPECT_FALSE(G().clearSelectedButton->IsEnabled());
+  EXPECT_TRUE(G().clearAllButton->IsEnabled());
+}
+
+TEST_F(Sources, ClearAllEmptiesTheListAndTheAtlas) {
+  AddAtlas("Tiles");
+  Drop({"/a", "/b"});
+  SetTitle();
+  Click(G().clearAllButton);
+  EXPECT_EQ(G().sourcePathList->CountItems(), 0);
+  EXPECT_TRUE(Current().sourcePaths.empty());
+  EXPECT_FALSE(G().clearSelectedButton->IsEnabled());
+  EXPECT_FALSE(G().clearAllButton->IsEnabled());
+  EXPECT_EQ(State().projectChanged, 1);
+}
+
+}  // namespace
+}  // namespace ornivel::app
