@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -137,10 +138,14 @@ class MakeCommands : public RunningApp {
                                         Atlas("Sprites JSON", "JSON", "sprites", "sheet.json"),
                                         Atlas("No exporter", "", "sprites", "none.xml"),
                                         Atlas("Empty folder", "XML", "empty", "empty.xml"), big}));
-    dialogs.QueuePath(path);
-    ChooseMenu(G().mainWindow, "&Open Project");
+    Open(path);
     ASSERT_EQ(5, G().atlasList->CountItems());
     TakeDialogs();
+  }
+
+  void Open(const std::string& path) {
+    dialogs.QueuePath(path);
+    ChooseMenu(G().mainWindow, "&Open Project");
   }
 
   // Closes the open results window with its close box.
@@ -346,6 +351,29 @@ TEST_F(MakeCommands, WhileMakeAllRunsTheProjectStaysAndOnlySavingWorks) {
   ASSERT_TRUE(written);
   EXPECT_EQ(written->size(), 5u);
   EXPECT_EQ(Title(), "Ornivel - " + saved);
+  CloseResults();
+}
+
+// The demo project of examples/, opened and made as its README says: from
+// its own folder (a copy of it, so the checkout stays clean).
+TEST_F(MakeCommands, TheDemoProjectMakesFromItsFolder) {
+  const std::filesystem::path demo = temp.File("examples");
+  std::filesystem::copy(ORNIVEL_SOURCE_DIR "/examples", demo, std::filesystem::copy_options::recursive);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(demo);
+  Open(demo / "demo.ornivel");
+  TakeDialogs();
+
+  Click(G().makeAllButton);
+
+  std::filesystem::current_path(before);
+  EXPECT_EQ(Texts(G().resultsList), (std::vector<std::string>{"Icons - Success!", "Tiles - Success!",
+                                                              "Everything - Success!"}));
+  EXPECT_EQ(platform::ListFolderSorted(demo / "output").value_or(std::vector<std::string>{}),
+            (std::vector<std::string>{".gitignore", "everything.txt", "everything_0.png", "icons.xml",
+                                      "icons_0.png", "tiles.json", "tiles_0.png"}));
+  EXPECT_EQ(ProjectFileBytes(State().projectAtlases), platform::ReadWholeFile(demo / "demo.ornivel"))
+      << "the demo is written as the tool writes projects";
   CloseResults();
 }
 
