@@ -88,13 +88,16 @@ void CreateRowLabel(const std::string& text, int y, Gadget* panel) {
               LabelAlign::Right);
 }
 
-// A combo box that is not editable, with the decimal text of each value as
-// an item.
-Gadget* CreateNumberCombo(int y, int width, Gadget* panel, const std::vector<int>& values) {
+// A labelled row with a combo box that is not editable, the decimal text of
+// each value an item; y moves on to the next row.
+Gadget* CreateNumberRow(const std::string& label, int& y, int width, Gadget* panel,
+                        const std::vector<int>& values) {
+  CreateRowLabel(label, y, panel);
   Gadget* combo = CreateComboBox(kControlX, y, width, kRowHeight, panel);
   for (int value : values) {
     combo->AddItem(platform::IntToText(value));
   }
+  y += kRowStep;
   return combo;
 }
 
@@ -167,18 +170,10 @@ void CreateAtlasEditor() {
                                           controlWidth, kRowHeight, panel);
   y += kRowStep;
 
-  CreateRowLabel("Max Texture Size:", y, panel);
-  g.maxTextureSizeCombo = CreateNumberCombo(y, controlWidth, panel, PageSizes());
-  y += kRowStep;
-  CreateRowLabel("Texture Border:", y, panel);
-  g.borderCombo = CreateNumberCombo(y, controlWidth, panel, PixelWidths());
-  y += kRowStep;
-  CreateRowLabel("Image Bleeding:", y, panel);
-  g.bleedingCombo = CreateNumberCombo(y, controlWidth, panel, PixelWidths());
-  y += kRowStep;
-  CreateRowLabel("Image Spacing:", y, panel);
-  g.spacingCombo = CreateNumberCombo(y, controlWidth, panel, PixelWidths());
-  y += kRowStep;
+  g.maxTextureSizeCombo = CreateNumberRow("Max Texture Size:", y, controlWidth, panel, PageSizes());
+  g.borderCombo = CreateNumberRow("Texture Border:", y, controlWidth, panel, PixelWidths());
+  g.bleedingCombo = CreateNumberRow("Image Bleeding:", y, controlWidth, panel, PixelWidths());
+  g.spacingCombo = CreateNumberRow("Image Spacing:", y, controlWidth, panel, PixelWidths());
 
   g.multiplePagesCheck = CreateCheckBox("Split Texture Onto Multiple Pages?", kControlX, y,
                                         controlWidth, kRowHeight, panel);

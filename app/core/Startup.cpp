@@ -66,6 +66,13 @@ void OpenRememberedProject() {
   NewProject();
 }
 
+// True on the first call with the flag only: the run-once guards.
+bool FirstCall(bool& ran) {
+  const bool first = !ran;
+  ran = true;
+  return first;
+}
+
 }  // namespace
 
 void StartUp() {
@@ -87,11 +94,11 @@ void StartUp() {
 
 void MainProgram() {
   static bool ran = false;
-  if (ran) {
+  if (!FirstCall(ran)) {
     return;
   }
-  ran = true;
   StartUp();
+  // The hook consumes every event, so each wait returns nothing.
   for (;;) {
     platform::WaitEvent();
   }
@@ -99,11 +106,9 @@ void MainProgram() {
 
 void ProgramEntry() {
   static bool ran = false;
-  if (ran) {
-    return;
+  if (FirstCall(ran)) {
+    MainProgram();
   }
-  ran = true;
-  MainProgram();
 }
 
 }  // namespace ornivel::app

@@ -11,6 +11,7 @@
 
 #include "app/core/AtlasListIcons.h"
 #include "tests/app/core/RunningApp.h"
+#include "tests/app/core/UserActions.h"
 
 namespace ornivel::app {
 namespace {
@@ -106,7 +107,7 @@ TEST_F(AtlasEditing, CancelAndTheCloseBoxCloseWithoutAChange) {
 
   Click(G().addAtlasButton);
   ASSERT_TRUE(DialogOpen());
-  G().nameDialog->NativeWidget()->close();
+  test::PressCloseBox(G().nameDialog);
   EXPECT_FALSE(DialogOpen());
   EXPECT_TRUE(G().mainWindow->IsEnabled());
 

@@ -3,12 +3,13 @@
 // the selected paths or all of them, and the remembered last source path.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/filesystem/FileSystem.h"
 #include "tests/app/core/RunningApp.h"
-#include "toolkit/registry/RegistryKey.h"
+#include "tests/app/core/UserActions.h"
 
 namespace ornivel::app {
 namespace {
@@ -16,15 +17,10 @@ namespace {
 using platform::DialogKind;
 using Paths = std::vector<std::string>;
 
-constexpr const char* kSettingsKey = "HKEY_CURRENT_USER\\Software\\quor\\ornivel";
-
 class Sources : public RunningApp {
  public:
   // The value the settings store holds now.
-  static std::string StoredSourcePath() {
-    auto key = OpenRegistryKey(kSettingsKey);
-    return key ? key->GetString("lastSourcePath") : "<no key>";
-  }
+  static std::optional<std::string> StoredSourcePath() { return test::StoredSetting("lastSourcePath"); }
   void AddSavedAtlas() {
     AddAtlas("Tiles");
     SetTitle();

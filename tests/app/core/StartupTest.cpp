@@ -21,14 +21,15 @@
 #include "engine/exporters/RegisterExporters.h"
 #include "platform/filesystem/FileSystem.h"
 #include "tests/app/core/RunningApp.h"
+#include "tests/app/core/UserActions.h"
 #include "toolkit/registry/RegistryKey.h"
 
 namespace ornivel::app {
 namespace {
 
 using platform::DialogKind;
-
-constexpr const char* kSettingsKey = "HKEY_CURRENT_USER\\Software\\quor\\ornivel";
+using test::ChooseMenu;
+using test::kSettingsKeyPath;
 
 std::string Shape(const Gadget* gadget) {
   return std::to_string(gadget->X()) + "," + std::to_string(gadget->Y()) + "," +
@@ -48,7 +49,7 @@ std::string Items(const Gadget* gadget) {
 using Startup = RunningApp;
 
 TEST_F(Startup, FirstRunCreatesTheKeyAndShowsANewProject) {
-  EXPECT_NE(OpenRegistryKey(kSettingsKey), nullptr);
+  EXPECT_NE(OpenRegistryKey(kSettingsKeyPath), nullptr);
   ASSERT_NE(State().settingsKey, nullptr);
   EXPECT_EQ(State().lastProjectPath, "");
   EXPECT_EQ(State().lastSourcePath, "");
@@ -290,7 +291,7 @@ class RememberedProject : public RunningApp, public ::testing::WithParamInterfac
     } else if (!c.content.empty()) {
       temp.Write("sheets.ornivel", c.content);
     }
-    CreateRegistryKey(kSettingsKey)->SetString("lastProjectPath", path);
+    CreateRegistryKey(kSettingsKeyPath)->SetString("lastProjectPath", path);
   }
   std::string path;
 };
@@ -335,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
 class RememberedSourcePath : public RunningApp {
  protected:
   void BeforeStartUp() override {
-    CreateRegistryKey(kSettingsKey)->SetString("lastSourcePath", "/art/sprites");
+    CreateRegistryKey(kSettingsKeyPath)->SetString("lastSourcePath", "/art/sprites");
   }
 };
 
@@ -416,8 +417,8 @@ TEST_F(Menus, HotKeysReachTheProjectOperations) {
 
 TEST_F(Menus, SaveAsAlwaysAsksAndAboutNamesTheVersion) {
   State().projectPath = temp.File("kept.ornivel");
-  Entries(0).at(5)->trigger();
-  Entries(1).at(0)->trigger();
+  ChooseMenu(G().mainWindow, "&Save Project As");
+  ChooseMenu(G().mainWindow, "&About");
   auto asked = TakeDialogs();
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0].kind, DialogKind::SaveFile);
@@ -429,7 +430,7 @@ TEST_F(Menus, SaveAsAlwaysAsksAndAboutNamesTheVersion) {
 }
 
 TEST_F(Menus, TheCloseBoxQuits) {
-  G().mainWindow->NativeWidget()->close();
+  test::PressCloseBox(G().mainWindow);
   EXPECT_EQ(exitCodes, (std::vector<int>{0}));
 }
 
