@@ -9,6 +9,7 @@
 #include "app/core/AppActions.h"
 #include "app/core/AppState.h"
 #include "app/core/AtlasListIcons.h"
+#include "app/core/GadgetState.h"
 #include "engine/build/MakePipeline.h"
 #include "engine/build/MakeState.h"
 #include "platform/gui/GuiDriver.h"
@@ -27,12 +28,17 @@ std::shared_ptr<TExportResult> AppendResult() {
 void SetPanelsEnabled(bool enabled) {
   const AppGadgets& g = State().gadgets;
   for (Gadget* panel : {g.atlasListPanel, g.atlasEditorPanel, g.noAtlasPanel}) {
-    if (enabled) {
-      panel->Enable();
-    } else {
-      panel->Disable();
-    }
+    SetEnabled(panel, enabled);
   }
+}
+
+// From here until the results window is open the hook knows a make runs;
+// the panels and "Make All" take nothing and the pressed button says so.
+void BeginMake(Gadget* pressed) {
+  State().makeBusy = 1;
+  SetPanelsEnabled(false);
+  State().gadgets.makeAllButton->Disable();
+  pressed->SetText("Making...");
 }
 
 }  // namespace
@@ -40,10 +46,7 @@ void SetPanelsEnabled(bool enabled) {
 void MakeThis() {
   AppState& state = State();
   const AppGadgets& g = state.gadgets;
-  state.makeBusy = 1;
-  SetPanelsEnabled(false);
-  g.makeAllButton->Disable();
-  g.makeThisButton->SetText("Making...");
+  BeginMake(g.makeThisButton);
 
   // No check first: the button is enabled only for an atlas that passes.
   const std::shared_ptr<TExportResult> result = AppendResult();
@@ -60,11 +63,8 @@ void MakeThis() {
 void MakeAllCommand() {
   AppState& state = State();
   const AppGadgets& g = state.gadgets;
-  state.makeBusy = 1;
-  SetPanelsEnabled(false);
-  g.makeAllButton->Disable();
   g.makeThisButton->Disable();
-  g.makeAllButton->SetText("Making...");
+  BeginMake(g.makeAllButton);
 
   MakeAll();
 

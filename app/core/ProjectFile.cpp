@@ -4,9 +4,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <algorithm>
+#include <charconv>
 #include <climits>
-#include <cstdint>
 
 #include "engine/exporters/XmlDocument.h"
 #include "platform/filesystem/FileSystem.h"
@@ -155,10 +154,6 @@ std::shared_ptr<TAtlas> ReadAtlas(xmlNode* element) {
   return atlas;
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 }  // namespace
 
 std::optional<std::string> ProjectFileBytes(const ProjectAtlases& atlases) {
@@ -221,21 +216,18 @@ std::optional<ProjectAtlases> ReadProjectFile(const std::string& path) {
 }
 
 int ReadProjectInteger(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
+  const std::size_t start = text.find_first_not_of(" \t\n\r\v\f");
+  if (start == std::string_view::npos) return 0;
+  std::string_view number = text.substr(start);
+  // from_chars takes a "-" but no "+".
+  if (number.front() == '+') {
+    number.remove_prefix(1);
+    if (!number.empty() && number.front() == '-') return 0;
   }
-  // Past this bound the value is out of the int range either way.
-  constexpr std::int64_t kBound = std::int64_t{INT_MAX} + 1;
-  std::int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = std::min(kBound, value * 10 + (text[i] - '0'));
-  }
-  if (negative) value = -value;
-  return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+  int value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error == std::errc::result_out_of_range) return number.front() == '-' ? INT_MIN : INT_MAX;
+  return error == std::errc() ? value : 0;
 }
 
 }  // namespace ornivel::app
