@@ -2,6 +2,7 @@
 #include "platform/gui/GuiDriver.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QEventLoop>
 
 #include "toolkit/helpers/SystemDriver.h"
@@ -17,10 +18,21 @@ class QtMessagePump : public SystemDriver {
   void PollPendingMessages() override { ProcessPendingMessages(); }
 };
 
+// The layouts place gadgets at fixed pixel sizes made for a desktop font
+// about 11 pixels high and narrow; Qt's larger default would cut the
+// labels short.
+void UseLayoutFont() {
+  QFont font = QApplication::font();
+  font.setPixelSize(11);
+  font.setStretch(QFont::SemiCondensed);
+  QApplication::setFont(font);
+}
+
 }  // namespace
 
 void InitGuiDriver() {
   if (QCoreApplication::instance() != nullptr) {
+    UseLayoutFont();
     return;
   }
   // Qt keeps references to argc and argv for the application's life.
@@ -32,6 +44,7 @@ void InitGuiDriver() {
   // handler, where tearing the application down under its own dispatch
   // would crash.
   new QApplication(argc, argv);
+  UseLayoutFont();
 }
 
 void ProcessPendingMessages() {
