@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QMimeData>
 #include <QTest>
@@ -59,8 +60,14 @@ class RunningApp : public test::GuiTest {
 
   // A user action on a gadget's widget; a disabled gadget (or one in a
   // disabled window or panel) takes none.
+  // A check box is clicked on its box, as its text may not reach the middle.
   static void Click(platform::Gadget* gadget) {
-    QTest::mouseClick(gadget->NativeWidget(), Qt::LeftButton);
+    QWidget* widget = gadget->NativeWidget();
+    if (qobject_cast<QCheckBox*>(widget) != nullptr) {
+      QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(6, widget->height() / 2));
+      return;
+    }
+    QTest::mouseClick(widget, Qt::LeftButton);
   }
   static void Type(platform::Gadget* field, const std::string& text) {
     QTest::keyClicks(field->NativeWidget(), QString::fromStdString(text));
