@@ -10,9 +10,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
-#include <QCheckBox>
 #include <QListWidget>
 #include <QMimeData>
 #include <QTest>
