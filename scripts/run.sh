@@ -7,8 +7,4 @@ bash "$top/scripts/install-deps.sh"
 build="$top/build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORNIVEL_TESTS=OFF
 cmake --build "$build" --parallel
-if [ ! -x "$build/app/ornivel" ]; then
-  echo "Ornivel is not yet runnable: the main window is still being built."
-  exit 1
-fi
 exec "$build/app/ornivel"
