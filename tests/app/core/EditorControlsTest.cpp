@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExtensionCase{"BackslashesBecomeSlashes", "JSON", "C:\\out\\atlas.xml", "C:/out/atlas.json"},
         ExtensionCase{"DotInAFolderIsNoExtension", "JSON", "C:/out.dir/atlas", "C:/out.dir/atlas.json"},
-        ExtensionCase{"OnlyTheLastExtension", "XML", "/home/u/a.b/c.tar.gz", "/home/u/a.b/c.tar.xml"},
+        ExtensionCase{"OnlyTheLastExtension", "XML", "/data/a.b/c.tar.gz", "/data/a.b/c.tar.xml"},
         ExtensionCase{"LibGDXWritesText", "LibGDX", "sheet.png", "sheet.txt"},
         ExtensionCase{"NoExporterDropsTheExtension", "Plist", "C:/out/atlas.xml", "C:/out/atlas"},
         ExtensionCase{"EmptyStaysEmpty", "XML", "", ""}),

@@ -44,13 +44,13 @@ TEST_F(Dialogs, MessageBoxesTakeTheApplicationTitleOfTheMomentAsCaption) {
 }
 
 TEST_F(Dialogs, RequestersAnswerInOrderAndRecordWhatTheyWereAsked) {
-  scripted.QueuePath("/work/project.ornivel");
+  scripted.QueuePath("/projects/project.ornivel");
   scripted.QueuePath("");
   scripted.QueuePath("/sprites");
   scripted.QueuePaths({"/a.png", "/b.png"});
 
   EXPECT_EQ(RequestFile("Save Project", "Ornivel Project File:ornivel", true, "/last.ornivel"),
-            "/work/project.ornivel");
+            "/projects/project.ornivel");
   EXPECT_EQ(RequestFile("Add source folder", "Image File:png,jpg,jpeg", false, "/img/"), "");
   EXPECT_EQ(RequestDir("Add source folder", "/img/"), "/sprites");
   EXPECT_EQ(RequestFiles("Add files", "Image File:png", ""),

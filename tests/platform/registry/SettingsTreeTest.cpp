@@ -51,7 +51,7 @@ TEST(SettingsTreeTest, WritesReadableText) {
   SettingsKey root;
   root.SetValue("top", kRegistryDword, std::string("\x0c\0\0\0", 4));
   SettingsKey& ornivel = root.AddChild("Software").AddChild("quor").AddChild("ornivel");
-  ornivel.SetValue("lastProjectPath", kRegistryString, std::string("/home/me/My 100%.ornivel\0", 25));
+  ornivel.SetValue("lastProjectPath", kRegistryString, std::string("/data/me/My 100%.ornivel\0", 25));
   ornivel.SetValue("big", kRegistryQword, std::string("\0\0\0\0\1\0\0\0", 8));
   root.AddChild("Tab\tKey");
   EXPECT_EQ(SerialiseSettings(root),
@@ -60,7 +60,7 @@ TEST(SettingsTreeTest, WritesReadableText) {
             "key Software\n"
             "key Software\\quor\n"
             "key Software\\quor\\ornivel\n"
-            "string lastProjectPath /home/me/My%20100%25.ornivel%00\n"
+            "string lastProjectPath /data/me/My%20100%25.ornivel%00\n"
             "qword big 4294967296\n"
             "key Tab%09Key\n");
 }
