@@ -34,9 +34,11 @@ function(ornivel_layer target)
 endfunction()
 
 # ornivel_test(<target> DIR <folder> [NO_MAIN] [DEPS <targets>...])
-# Every .cpp in <folder> becomes one test executable; each GoogleTest case is
-# a CTest test. Tests run with the build folder as working folder. NO_MAIN
-# leaves main() to the test folder (GUI tests create their application first).
+# Every .cpp in <folder> becomes one test executable, registered with CTest as
+# one test that runs all its cases in one process (starting a sanitised
+# process per case would cost more than the cases themselves). Tests run with
+# the build folder as working folder. NO_MAIN leaves main() to the test
+# folder (GUI tests create their application first).
 function(ornivel_test target)
   cmake_parse_arguments(T "NO_MAIN" "DIR" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${T_DIR}/*.cpp")
@@ -54,8 +56,5 @@ function(ornivel_test target)
     message(FATAL_ERROR "ornivel_test_support must be defined before ${target}")
   endif()
   target_link_libraries(${target} PRIVATE ornivel_test_support)
-  gtest_discover_tests(${target}
-    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60)
+  add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
 endfunction()
