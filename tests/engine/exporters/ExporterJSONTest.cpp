@@ -65,6 +65,15 @@ TEST_F(ExporterJSONTest, RepeatedNamesGiveOneMemberAndEmptyNamesNone) {
   EXPECT_EQ(document.GetString("0.file"), "atlas_0.png");
 }
 
+TEST_F(ExporterJSONTest, ItemNamesAreEscapedSoTheFileStaysJSON) {
+  AddRecord("say \"hi\"\\tab\there\x01\xc3\xa9", 0, 6, 6, 10, 10);
+  ASSERT_EQ(Save(), 1) << message;
+  const std::string text = Read(dir.File("out/atlas.json"));
+  EXPECT_NE(text.find("\"items\": { \"say \\\"hi\\\"\\\\tab\\there\\u0001\xc3\xa9\": {"),
+            std::string::npos)
+      << text;
+}
+
 TEST_F(ExporterJSONTest, ADescriptionThatCannotBeWrittenFailsAfterThePages) {
   AddRecord("a", 0, 6, 6, 10, 10);
   std::filesystem::create_directory(dir.File("out/atlas.json"));
