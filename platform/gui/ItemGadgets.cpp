@@ -154,7 +154,15 @@ class ComboBoxGadget : public ItemGadget {
     Combo()->setItemIcon(index, IconOf(index));
     Combo()->setItemData(index, ToQString(Item(index).tip), Qt::ToolTipRole);
   }
-  void QtRemove(int index) override { Combo()->removeItem(index); }
+  void QtRemove(int index) override {
+    // Qt moves the selection of a removed item onto a neighbour; a combo
+    // whose selected item goes is left without a selection.
+    const bool selected = index == Combo()->currentIndex();
+    Combo()->removeItem(index);
+    if (selected) {
+      Combo()->setCurrentIndex(-1);
+    }
+  }
   void QtClear() override { Combo()->clear(); }
   void QtIconSize(int side) override { Combo()->setIconSize(QSize(side, side)); }
 
@@ -226,7 +234,15 @@ class ListBoxGadget : public ItemGadget {
     item->setToolTip(ToQString(Item(index).tip));
     item->setIcon(IconOf(index));
   }
-  void QtRemove(int index) override { delete List()->takeItem(index); }
+  void QtRemove(int index) override {
+    // A single-select Qt list passes the selection of a removed item on to
+    // the next one; the selection goes with the item instead.
+    const bool selected = List()->item(index)->isSelected();
+    delete List()->takeItem(index);
+    if (selected && !multiple_) {
+      List()->clearSelection();
+    }
+  }
   void QtClear() override { List()->clear(); }
   void QtIconSize(int side) override { List()->setIconSize(QSize(side, side)); }
 

@@ -185,6 +185,60 @@ TEST_F(UserEvents, DefaultItemsJoinAMultipleSelectionAndReplaceASingleOne) {
   EXPECT_EQ(single->SelectedItem(), -1);
 }
 
+// Removing an item from code takes it out of the selection and moves no
+// selection onto another item; the items after it keep theirs.
+TEST_F(UserEvents, RemovingAnItemLeavesTheOtherItemsSelectionAlone) {
+  struct Case {
+    const char* name;
+    ListSelection selection;
+    std::vector<int> selectedBefore;
+    int removed;
+    std::vector<int> selectedAfter;
+  };
+  const Case cases[] = {
+      {"single: the selected item", ListSelection::Single, {1}, 1, {}},
+      {"single: the selected last item", ListSelection::Single, {3}, 3, {}},
+      {"single: an item before the selected one", ListSelection::Single, {2}, 0, {1}},
+      {"single: an item after the selected one", ListSelection::Single, {1}, 3, {1}},
+      {"multiple: one of the selected items", ListSelection::Multiple, {1, 2}, 1, {1}},
+      {"multiple: an unselected item", ListSelection::Multiple, {0, 3}, 1, {0, 2}},
+      {"multiple: the only selected item", ListSelection::Multiple, {2}, 2, {}},
+  };
+  for (const Case& c : cases) {
+    Gadget* list = CreateListBox(5, 5, 200, 120, window, c.selection);
+    for (const char* path : {"a", "b", "c", "d"}) {
+      list->AddItem(path);
+    }
+    for (int index : c.selectedBefore) {
+      ClickItem(list, index, c.selection == ListSelection::Multiple ? Qt::ControlModifier
+                                                                    : Qt::NoModifier);
+    }
+    ASSERT_EQ(list->SelectedItems(), c.selectedBefore) << c.name;
+    recorder.Clear();
+    list->RemoveItem(c.removed);
+    EXPECT_EQ(list->SelectedItems(), c.selectedAfter) << c.name;
+    EXPECT_EQ(list->SelectedItem(), c.selectedAfter.size() == 1 ? c.selectedAfter[0] : -1)
+        << c.name;
+    EXPECT_TRUE(recorder.events().empty()) << c.name;
+    FreeGadget(list);
+  }
+}
+
+TEST_F(UserEvents, RemovingTheSelectedComboItemLeavesNoneSelected) {
+  Gadget* combo = CreateComboBox(5, 5, 200, 22, window);
+  for (const char* name : {"JSON", "LibGDX", "Sparrow", "XML"}) {
+    combo->AddItem(name);
+  }
+  combo->SelectItem(2);
+  combo->RemoveItem(0);
+  EXPECT_EQ(combo->SelectedItem(), 1);
+  EXPECT_EQ(combo->Text(), "Sparrow");
+  combo->RemoveItem(1);
+  EXPECT_EQ(combo->SelectedItem(), -1);
+  EXPECT_EQ(combo->Text(), "");
+  EXPECT_TRUE(recorder.events().empty());
+}
+
 TEST_F(UserEvents, ItemsKeepTheirRecordsAndAreFoundByTheirExtra) {
   Gadget* list = CreateListBox(5, 5, 200, 100, window, ListSelection::Single);
   auto first = std::make_shared<int>(1);
