@@ -138,13 +138,10 @@ int PackAtlas(const TAtlas& atlas, std::string& message) {
     message = "No valid source paths specified";
     return 0;
   }
+  // Looked up first because a one-page format packs with splitting off; a
+  // name without an exporter fails only once the layout is found.
   const std::shared_ptr<TExporter> exporter = FindExporter(atlas.exporterName);
-  if (!exporter) {
-    message = "Unknown exporter '" + atlas.exporterName + "'";
-    return 0;
-  }
-
-  const int canSplit = atlas.multiplePages && exporter->CanSplit() ? 1 : 0;
+  const int canSplit = atlas.multiplePages && (!exporter || exporter->CanSplit()) ? 1 : 0;
   std::unique_ptr<QuorPacker> packer = CreatePacker("maxrects", atlas.size, atlas.size, atlas.border,
                                                     atlas.bleeding, atlas.spacing, canSplit, 0);
 
@@ -169,6 +166,10 @@ int PackAtlas(const TAtlas& atlas, std::string& message) {
   // The records keep their placement after the packer is dropped.
   for (const auto& rect : packer->rects) {
     static_cast<TImportedImage*>(rect->extra)->rect = rect->copy();
+  }
+  if (!exporter) {
+    message = "Unknown exporter '" + atlas.exporterName + "'";
+    return 0;
   }
   return exporter->SaveAtlas(atlas, *packer, message);
 }

@@ -208,6 +208,13 @@ const OutcomeCase kOutcomeCases[] = {
        a.sourcePaths = {t.Png("a.png", kSmall)};
      },
      0, "Failed: Unknown exporter 'xml'", 0},
+    {"UnknownExporterFailsAfterTheLayout", Road::MakeThis,
+     [](MakePipeline& t, TAtlas& a, RecordingExporter&) {
+       a.exporterName = "Nope";
+       a.size = 64;
+       a.sourcePaths = {t.Png("big.png", test::PatternImage(60, 20, 2))};
+     },
+     0, "Failed: Not enough space, increase the size!", 0},
     {"ExporterFailure", Road::MakeThis,
      [](MakePipeline& t, TAtlas& a, RecordingExporter& e) {
        e.result = 0;
