@@ -96,6 +96,13 @@ TEST_F(Menus, HotKeysChooseTheirEntryWhileTheWindowIsEnabled) {
   QTest::keyClick(window->NativeWidget(), Qt::Key_N, Qt::ControlModifier);
   FileActions().at(0)->trigger();
   EXPECT_TRUE(recorder.events().empty());
+
+  window->Enable();
+  QTest::keyClick(window->NativeWidget(), Qt::Key_N, Qt::ControlModifier);
+  FileActions().at(0)->trigger();
+  ASSERT_EQ(recorder.events().size(), 2u);
+  EXPECT_EQ(recorder.events()[0].source, newProject);
+  EXPECT_EQ(recorder.events()[1].source, newProject);
 }
 
 TEST_F(Menus, EntriesCanBeRenamedDisabledAndGivenAnIcon) {

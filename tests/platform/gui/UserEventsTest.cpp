@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -115,6 +116,37 @@ TEST_F(UserEvents, ClickingListItemsIsASelectWithTheSingleSelectedIndex) {
   EXPECT_EQ(recorder.events()[1].data, -1);  // two selected: no single index
   EXPECT_EQ(list->SelectedItems(), (std::vector<int>{1, 3}));
   EXPECT_EQ(list->SelectedItem(), -1);
+}
+
+TEST_F(UserEvents, KeyboardUseOfListsAndCheckBoxesIsAnEventToo) {
+  Gadget* single = CreateListBox(5, 5, 200, 120, window, ListSelection::Single);
+  Gadget* multiple = CreateListBox(210, 5, 200, 120, window, ListSelection::Multiple);
+  for (Gadget* list : {single, multiple}) {
+    for (const char* name : {"a", "b", "c"}) {
+      list->AddItem(name);
+    }
+    ClickItem(list, 0);
+    recorder.Clear();
+    QTest::keyClick(List(list)->viewport(), Qt::Key_Down);
+    const GuiEvent& event = Only();
+    EXPECT_EQ(event.id, EventId::GadgetSelect);
+    EXPECT_EQ(event.source, list);
+    EXPECT_EQ(event.data, 1);
+    EXPECT_EQ(list->SelectedItems(), std::vector<int>{1});
+    recorder.Clear();
+  }
+  QTest::keyClick(List(multiple)->viewport(), Qt::Key_Down, Qt::ShiftModifier);
+  ASSERT_EQ(recorder.events().size(), 1u);
+  EXPECT_EQ(recorder.events()[0].data, -1);
+  EXPECT_EQ(multiple->SelectedItems(), (std::vector<int>{1, 2}));
+
+  recorder.Clear();
+  Gadget* box = CreateCheckBox("Trim", 5, 130, 200, 22, window);
+  box->Activate();
+  QTest::keyClick(box->NativeWidget(), Qt::Key_Space);
+  const GuiEvent& event = Only();
+  EXPECT_EQ(event.source, box);
+  EXPECT_EQ(event.data, 1);
 }
 
 TEST_F(UserEvents, EnterOnAListItemIsAnActionWithItsIndex) {
@@ -297,6 +329,34 @@ TEST_F(UserEvents, TheCloseBoxIsAnEventAndTheWindowStaysOpen) {
   window->NativeWidget()->close();
   EXPECT_TRUE(recorder.events().empty());
   EXPECT_TRUE(window->NativeWidget()->isVisible());
+
+  // Enabled again, it takes input again.
+  window->Enable();
+  window->NativeWidget()->close();
+  EXPECT_EQ(recorder.events().size(), 1u);
+}
+
+TEST_F(UserEvents, AWindowMayBeFreedFromTheHookOfItsOwnCloseBox) {
+  Gadget* results = CreateWindow("Export Results", 0, 0, 500, 320, window,
+                                 WindowTitleBar | WindowToolFrame | WindowCentre);
+  CreateListBox(0, 0, results->ClientWidth(), results->ClientHeight(), results,
+                ListSelection::Single);
+  QPointer<QWidget> widget = results->NativeWidget();
+  const int hook = AddEmitEventHook(1, [&](const GuiEvent& event) -> std::optional<GuiEvent> {
+    if (event.id == EventId::WindowClose && event.source == results) {
+      FreeGadget(results);
+      results = nullptr;
+      return std::nullopt;
+    }
+    return event;
+  });
+  widget->close();
+  RemoveEmitEventHook(hook);
+  EXPECT_EQ(results, nullptr);
+  ASSERT_FALSE(widget.isNull());
+  EXPECT_FALSE(widget->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(widget.isNull());
 }
 
 TEST_F(UserEvents, EventsCanBeSwitchedOffPerGadget) {
