@@ -7,11 +7,12 @@
 #include "engine/json/JSONText.h"
 #include "engine/packer/QuorPacker.h"
 #include "platform/stream/Stream.h"
+#include "platform/text/TextConvert.h"
 
 namespace ornivel {
 namespace {
 
-std::string Pair(int a, int b) { return std::to_string(a) + ", " + std::to_string(b); }
+std::string Pair(int a, int b) { return platform::IntToText(a) + ", " + platform::IntToText(b); }
 
 // Writes each page's header and each placed item's region entry as the pages
 // are made, noting whether any line failed to reach the file.
@@ -39,7 +40,7 @@ class TRegionWriter : public TPageWriter {
     Line("  size: " + Pair(geometry.width, geometry.height));
     Line("  orig: " + Pair(item.sourceWidth, item.sourceHeight));
     Line("  offset: " + Pair(item.X, bottomTrim));
-    Line("  index: " + std::to_string(region.index));
+    Line("  index: " + platform::IntToText(region.index));
   }
 
   bool failed() const { return failed_; }

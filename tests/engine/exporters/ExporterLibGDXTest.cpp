@@ -73,6 +73,24 @@ TEST_F(ExporterLibGDXTest, BleedingIsLeftOutOfPositionAndSize) {
                               "  index: -1\r\n"));
 }
 
+TEST_F(ExporterLibGDXTest, APageThatCannotBeSavedLeavesTheLinesWrittenSoFar) {
+  packer->sheetTotal = 2;
+  AddRecord("a", 0, 6, 6, 10, 10);
+  AddRecord("b", 1, 6, 6, 4, 4);
+  std::filesystem::create_directory(dir.File("out/atlas_1.png"));
+  EXPECT_EQ(Save(), 0);
+  EXPECT_EQ(message, "Unable to save image 'atlas_1.png'");
+  EXPECT_TRUE(test::SameBytes(Read(dir.File("out/atlas.txt")),
+                              "atlas_0.png\r\nformat: RGBA8888\r\nfilter: Linear,Linear\r\n"
+                              "Repeat: none\r\na\r\n  rotate: false\r\n  xy: 6, 6\r\n"
+                              "  size: 10, 10\r\n  orig: 10, 10\r\n  offset: 0, 0\r\n"
+                              "  index: -1\r\n\r\natlas_1.png\r\nformat: RGBA8888\r\n"
+                              "filter: Linear,Linear\r\nRepeat: none\r\nb\r\n  rotate: false\r\n"
+                              "  xy: 6, 6\r\n  size: 4, 4\r\n  orig: 4, 4\r\n  offset: 0, 0\r\n"
+                              "  index: -1\r\n"));
+  EXPECT_TRUE(Exists("out/atlas_0.png"));
+}
+
 TEST_F(ExporterLibGDXTest, AnUnopenableDataFileFailsBeforeOldPagesAreSwept) {
   dir.Write("out/atlas_0.png", "old page");
   std::filesystem::create_directory(dir.File("out/atlas.txt"));

@@ -102,14 +102,35 @@ TEST(ItemGeometry, PlacesTheTrimmedPixelsInsideTheBleedMargin) {
   }
 }
 
-// The shared steps, once through every exporter.
-class PageSteps : public test::ExporterFixture, public ::testing::WithParamInterface<std::string> {
+// The shared steps, once through every exporter. LibGDX opens its data file
+// before anything else, so it fails before the pages when that cannot be
+// done and keeps the lines written so far when a page fails.
+struct ExporterCase {
+  const char* name;
+  const char* extension;
+  // The failure text for a description that cannot be written, before the
+  // quoted path.
+  const char* descriptionFailure;
+  bool opensDescriptionFirst;
+};
+
+const ExporterCase kExporterCases[] = {
+    {"XML", "xml", "Unable to save XML '", false},
+    {"Sparrow", "xml", "Unable to save XML '", false},
+    {"JSON", "json", "Unable to save JSON '", false},
+    {"LibGDX", "txt", "Unable to create data file '", true},
+};
+
+class PageSteps : public test::ExporterFixture, public ::testing::WithParamInterface<ExporterCase> {
  protected:
   void SetUp() override {
     ExporterFixture::SetUp();
     RegisterExporters(exporters());
-    exporter = FindExporter(GetParam());
+    exporter = FindExporter(GetParam().name);
     ASSERT_TRUE(exporter);
+  }
+  std::string Description(const std::string& folder) const {
+    return folder + "/atlas." + GetParam().extension;
   }
   std::shared_ptr<TExporter> exporter;
 };
@@ -168,7 +189,7 @@ TEST_P(PageSteps, PageThatCannotBeSavedFailsBeforeTheDescription) {
   std::string message;
   EXPECT_EQ(exporter->SaveAtlas(atlas, *packer, message), 0);
   EXPECT_EQ(message, "Unable to save image 'atlas_0.png'");
-  EXPECT_FALSE(Exists("out/atlas.xml"));
+  EXPECT_EQ(Exists(Description("out")), GetParam().opensDescriptionFirst);
 }
 
 TEST_P(PageSteps, PageThatCannotBeCreatedFailsBeforeTheDescription) {
@@ -179,17 +200,17 @@ TEST_P(PageSteps, PageThatCannotBeCreatedFailsBeforeTheDescription) {
   EXPECT_EQ(exporter->SaveAtlas(atlas, *packer, message), 0);
   EXPECT_EQ(message, "Unable to create image 'atlas_0.png'");
   EXPECT_FALSE(Exists("out/atlas_0.png"));
-  EXPECT_FALSE(Exists("out/atlas.xml"));
+  EXPECT_EQ(Exists(Description("out")), GetParam().opensDescriptionFirst);
 }
 
 TEST_P(PageSteps, DescriptionThatCannotBeWrittenIsAFailure) {
   atlas.destinationPath = dir.File("out/atlas");
-  std::filesystem::create_directory(dir.File("out/atlas.xml"));
+  std::filesystem::create_directory(Description(dir.File("out")));
   AddRecord("a", 0, 6, 6, 10, 10);
   std::string message;
   EXPECT_EQ(exporter->SaveAtlas(atlas, *packer, message), 0);
-  EXPECT_EQ(message, "Unable to save XML '" + dir.File("out/atlas.xml") + "'");
-  EXPECT_TRUE(test::ReadPng(dir.File("out/atlas_0.png")));
+  EXPECT_EQ(message, GetParam().descriptionFailure + Description(dir.File("out")) + "'");
+  EXPECT_EQ(test::ReadPng(dir.File("out/atlas_0.png")).has_value(), !GetParam().opensDescriptionFirst);
 }
 
 TEST_P(PageSteps, BareDestinationWritesIntoTheWorkingFolder) {
@@ -202,11 +223,11 @@ TEST_P(PageSteps, BareDestinationWritesIntoTheWorkingFolder) {
   std::filesystem::current_path(before);
   ASSERT_EQ(saved, 1) << message;
   EXPECT_TRUE(test::ReadPng(dir.File("out/atlas_0.png")));
-  EXPECT_TRUE(Exists("out/atlas.xml"));
+  EXPECT_TRUE(Exists(Description("out")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Exporters, PageSteps, ::testing::Values("XML", "Sparrow"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Exporters, PageSteps, ::testing::ValuesIn(kExporterCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ornivel
