@@ -36,6 +36,9 @@ class TJSONParser {
   std::string Source;
   // The position of the next byte in Source.
   std::size_t Index = 0;
+  // A flag of the parser record that no operation reads: keys and words keep
+  // their case whatever it holds.
+  int MakeLowerCase = 0;
 
  private:
   TJSONValuePtr ParseValue(int depth);

@@ -120,6 +120,20 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"exponent_as_element", "[1e3]", "JSON-PARSER-ERROR[ index:3 ]: expected \"true\",\"false\" Or \"null\""}),
     [](const ::testing::TestParamInfo<RefuseCase>& info) { return std::string(info.param.name); });
 
+TEST(TJSONParser, StartsAtTheBeginningAndKeepsCaseWhateverMakeLowerCaseHolds) {
+  TJSONParser fresh;
+  EXPECT_EQ(fresh.Source, "");
+  EXPECT_EQ(fresh.Index, 0u);
+  EXPECT_EQ(fresh.MakeLowerCase, 0);
+  EXPECT_EQ(fresh.Parse(), nullptr);
+
+  TJSONParser parser("{Key:'Text'}");
+  parser.MakeLowerCase = 1;
+  TJSONValuePtr value = parser.Parse();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->ToString(), "{ Key: \"Text\" }");
+}
+
 TEST(TJSONParser, KeepsTheKeyFormItRead) {
   TJSONParser parser("{a:1,\"b\":2,'c':3}");
   auto object = std::dynamic_pointer_cast<TJSONObject>(parser.Parse());
