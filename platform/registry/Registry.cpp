@@ -103,6 +103,7 @@ RegistryStatus OpenOrCreate(RegistryHandle parent, std::string_view subKey, std:
 
   OpenKey opened{base.folder, base.root, base.path, access};
   opened.path.insert(opened.path.end(), below->begin(), below->end());
+  if (opened.path.size() > kMaxKeyDepth) return kRegistryInvalidParameter;
   bool exists = false;
   RegistryStatus status = ReadKey(base, [&](const SettingsKey& node) {
     exists = node.Find(*below) != nullptr;

@@ -13,7 +13,8 @@
 namespace ornivel::platform {
 
 // Paths below a key are segments joined by "\"; "" names the key itself. A
-// path with an empty segment is refused with kRegistryInvalidParameter.
+// path with an empty segment, or one that would put a key deeper than
+// kMaxKeyDepth below its root, is refused with kRegistryInvalidParameter.
 // Names match with the ASCII letters folded and keep their first case.
 // A predefined root reaches the store of SettingsFolderFromEnvironment() as
 // it is at the call; keys opened from it keep that folder until closed.

@@ -3,6 +3,7 @@
 // values are the ones Windows gives its registry, so callers read the same.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ornivel::platform {
@@ -34,6 +35,11 @@ inline constexpr RegistryStatus kRegistryMoreData = 234;        // buffer too sm
 inline constexpr RegistryStatus kRegistryNoMoreItems = 259;     // enumeration past the last sub-key
 inline constexpr RegistryStatus kRegistryKeyDeleted = 1018;     // an open key was deleted meanwhile
 inline constexpr RegistryStatus kRegistryNoResources = 1450;    // no handle number left
+
+// How deep keys nest below a root at most. A tree is copied, written and
+// destroyed recursively, so an unbounded depth (from a hand-made store file
+// or a path of many segments) would run out of stack.
+inline constexpr std::size_t kMaxKeyDepth = 512;
 
 // Value types the store holds.
 inline constexpr std::uint32_t kRegistryString = 1;  // text bytes, normally ending in one zero byte

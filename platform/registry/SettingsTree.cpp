@@ -244,6 +244,7 @@ std::optional<SettingsKey> ParseSettings(std::string_view text) {
         if (!segment || segment->empty()) return std::nullopt;
         currentPath.push_back(std::move(*segment));
       }
+      if (currentPath.size() > kMaxKeyDepth) return std::nullopt;
       SettingsKey* key = &root;
       for (const std::string& segment : currentPath) key = &key->AddChild(segment);
       continue;

@@ -66,7 +66,8 @@ std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path);
 // are unsigned decimal numbers.
 std::string SerialiseSettings(const SettingsKey& root);
 
-// Reads SerialiseSettings' text back; nothing when any line is malformed.
+// Reads SerialiseSettings' text back; nothing when any line is malformed or
+// a key nests deeper than kMaxKeyDepth.
 std::optional<SettingsKey> ParseSettings(std::string_view text);
 
 }  // namespace ornivel::platform

@@ -183,6 +183,27 @@ TEST_F(RegistryTest, EnumeratesSortedWithoutNameLengthLimit) {
   RegistryCloseKey(list);
 }
 
+TEST_F(RegistryTest, KeysNestNoDeeperThanTheLimit) {
+  auto pathOfDepth = [](std::size_t depth) {
+    std::string path = "k";
+    for (std::size_t i = 1; i < depth; ++i) path += "\\k";
+    return path;
+  };
+  RegistryHandle deepest = 0;
+  ASSERT_EQ(RegistryCreateKey(kHkeyCurrentUser, pathOfDepth(kMaxKeyDepth), kAll, &deepest), kRegistryOk);
+  RegistryHandle below = 0;
+  EXPECT_EQ(RegistryCreateKey(deepest, "k", kAll, &below), kRegistryInvalidParameter);
+  EXPECT_EQ(RegistryCreateKey(kHkeyCurrentUser, pathOfDepth(kMaxKeyDepth + 1), kAll, &below),
+            kRegistryInvalidParameter);
+  EXPECT_EQ(RegistryOpenKey(kHkeyCurrentUser, pathOfDepth(kMaxKeyDepth + 1), kAll, &below),
+            kRegistryInvalidParameter);
+  EXPECT_EQ(below, 0u);
+  // The deepest key written is read back from the store file.
+  ASSERT_EQ(SetString(deepest, "v", "x"), kRegistryOk);
+  EXPECT_EQ(QueryString(deepest, "v"), "x");
+  RegistryCloseKey(deepest);
+}
+
 TEST_F(RegistryTest, AccessRightsLimitWhatAHandleMayDo) {
   RegistryCloseKey(Create("Key\\Sub"));
   struct Case {

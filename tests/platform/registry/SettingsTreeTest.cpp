@@ -114,6 +114,20 @@ TEST(SettingsTreeTest, MalformedTextDoesNotParse) {
   for (const Case& c : cases) EXPECT_EQ(ParseSettings(c.text), std::nullopt) << c.name;
 }
 
+TEST(SettingsTreeTest, KeysNestNoDeeperThanTheLimit) {
+  struct Case {
+    std::size_t depth;
+    bool parses;
+  };
+  const Case cases[] = {{1, true}, {kMaxKeyDepth, true}, {kMaxKeyDepth + 1, false}, {200000, false}};
+  for (const Case& c : cases) {
+    std::string path = "a";
+    for (std::size_t i = 1; i < c.depth; ++i) path += "\\a";
+    auto tree = ParseSettings("ornivel-settings 1\nkey " + path + "\n");
+    EXPECT_EQ(tree.has_value(), c.parses) << c.depth;
+  }
+}
+
 TEST(SettingsTreeTest, HeaderAloneOrWithoutFinalLineEndIsAnEmptyOrWholeRoot) {
   auto empty = ParseSettings("ornivel-settings 1\n");
   ASSERT_TRUE(empty.has_value());
