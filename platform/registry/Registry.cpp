@@ -31,7 +31,9 @@ class HandleTable {
     std::lock_guard<std::mutex> guard(mutex_);
     for (std::uint32_t tries = 0; tries < kLastHandle / 4; ++tries) {
       next_ = next_ >= kLastHandle ? 4 : next_ + 4;
-      if (keys_.emplace(next_, std::move(key)).second) return next_;
+      // try_emplace leaves `key` alone when the number is taken, so the
+      // next number tried still gets the whole key.
+      if (keys_.try_emplace(next_, std::move(key)).second) return next_;
     }
     return std::nullopt;
   }
