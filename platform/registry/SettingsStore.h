@@ -27,8 +27,6 @@ class SettingsStore {
 
   explicit SettingsStore(std::string folder);
 
-  const std::string& folder() const { return folder_; }
-
   // The file that holds a predefined root ("" for any other handle).
   std::string RootFile(RegistryHandle root) const;
 
