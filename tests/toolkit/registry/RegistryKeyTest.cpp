@@ -95,7 +95,7 @@ TEST_F(RegistryKeyTest, OpenRegistryKeyOpensOnlyExistingKeys) {
 }
 
 TEST_F(RegistryKeyTest, SettingsSurviveClosingAndReopening) {
-  const std::string unicodePath = "/home/\xc3\xbc/\xe6\x97\xa5\xe6\x9c\xac/\xd0\xbf.ornivel";  // ü, 日本, п
+  const std::string unicodePath = "/data/\xc3\xbc/\xe6\x97\xa5\xe6\x9c\xac/\xd0\xbf.ornivel";  // ü, 日本, п
   {
     auto key = CreateRegistryKey(kSettingsPath);
     ASSERT_NE(key, nullptr);
