@@ -4,6 +4,7 @@
 // CodeChange, so only the user's picks and selections become events.
 #include <QComboBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPixmap>
 
@@ -170,18 +171,45 @@ class ComboBoxGadget : public ItemGadget {
   QComboBox* Combo() const { return static_cast<QComboBox*>(widget_); }
 };
 
+// A Qt list that tells whether an item activation comes from the keyboard:
+// desktops that activate items on a single click make a click an activation
+// too, and here a click only selects.
+class KeyedListWidget : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+  bool ActivatingByKey() const { return byKey_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    byKey_ = true;
+    QListWidget::keyPressEvent(event);
+    byKey_ = false;
+  }
+
+ private:
+  bool byKey_ = false;
+};
+
 class ListBoxGadget : public ItemGadget {
  public:
   ListBoxGadget(QWidget* parentWidget, ListSelection selection)
       : multiple_(selection == ListSelection::Multiple) {
-    auto* list = new QListWidget(parentWidget);
+    auto* list = new KeyedListWidget(parentWidget);
     list->setSelectionMode(multiple_ ? QAbstractItemView::ExtendedSelection
                                      : QAbstractItemView::SingleSelection);
     QObject::connect(list, &QListWidget::itemSelectionChanged, Relay(),
                      [this] { EmitUserEvent(EventId::GadgetSelect, SelectedItem()); });
-    QObject::connect(list, &QListWidget::itemActivated, Relay(), [this](QListWidgetItem* item) {
-      EmitUserEvent(EventId::GadgetAction, List()->row(item));
-    });
+    // An item is activated by a double click or by Enter, on every desktop.
+    QObject::connect(list, &QListWidget::itemDoubleClicked, Relay(),
+                     [this](QListWidgetItem* item) {
+                       EmitUserEvent(EventId::GadgetAction, List()->row(item));
+                     });
+    QObject::connect(list, &QListWidget::itemActivated, Relay(),
+                     [this, list](QListWidgetItem* item) {
+                       if (list->ActivatingByKey()) {
+                         EmitUserEvent(EventId::GadgetAction, List()->row(item));
+                       }
+                     });
     widget_ = list;
   }
 

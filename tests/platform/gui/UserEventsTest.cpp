@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -160,6 +161,40 @@ TEST_F(UserEvents, EnterOnAListItemIsAnActionWithItsIndex) {
   EXPECT_EQ(recorder.events()[1].id, EventId::GadgetAction);
   EXPECT_EQ(recorder.events()[1].source, list);
   EXPECT_EQ(recorder.events()[1].data, 1);
+}
+
+// Some desktops activate list items on a single click; here a click only
+// selects, on every desktop.
+TEST_F(UserEvents, OnlyADoubleClickOrEnterActivatesAListItem) {
+  class SingleClickActivates : public QProxyStyle {
+   public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+      return hint == SH_ItemView_ActivateItemOnSingleClick
+                 ? 1
+                 : QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+  };
+  SingleClickActivates singleClick;
+  for (QStyle* style : {static_cast<QStyle*>(nullptr), static_cast<QStyle*>(&singleClick)}) {
+    Gadget* list = CreateListBox(5, 5, 200, 120, window, ListSelection::Single);
+    if (style != nullptr) {
+      List(list)->setStyle(style);
+    }
+    list->AddItem("Tiles");
+    list->AddItem("Sheet");
+    ClickItem(list, 1);
+    ASSERT_EQ(recorder.events().size(), 1u);
+    EXPECT_EQ(recorder.events()[0].id, EventId::GadgetSelect);
+    recorder.Clear();
+    QTest::mouseDClick(List(list)->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       List(list)->visualItemRect(List(list)->item(1)).center());
+    ASSERT_EQ(recorder.events().size(), 1u);
+    EXPECT_EQ(recorder.events()[0].id, EventId::GadgetAction);
+    EXPECT_EQ(recorder.events()[0].data, 1);
+    recorder.Clear();
+    FreeGadget(list);
+  }
 }
 
 TEST_F(UserEvents, ValuesSetFromCodeEmitNothing) {
