@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "engine/build/MakePipeline.h"
-#include "engine/exporters/ExporterSparrow.h"
-#include "engine/exporters/ExporterXML.h"
 #include "engine/exporters/ExporterJSON.h"
 #include "engine/exporters/ExporterLibGDX.h"
+#include "engine/exporters/ExporterSparrow.h"
+#include "engine/exporters/ExporterXML.h"
 #include "engine/exporters/RegisterExporters.h"
 #include "engine/exporters/XmlDocument.h"
 #include "tests/engine/build/ImageFixtures.h"
