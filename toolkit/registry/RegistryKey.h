@@ -79,8 +79,8 @@ class QuorRegistryKey {
 };
 
 // Creates root\path (and any missing key above it) or opens it when it
-// exists. Nothing for fewer than two segments, an unknown root name, or a
-// store that cannot be read or written.
+// exists. Nothing for fewer than two segments, an unknown root name, a store
+// that cannot be read, or a missing key that the store cannot write.
 std::unique_ptr<QuorRegistryKey> CreateRegistryKey(std::string_view fullPath);
 
 // Opens an existing key; nothing when it does not exist. Creates nothing.
