@@ -59,6 +59,26 @@ TEST_F(AtlasEditing, AddOpensTheNameDialogOverTheDisabledMainWindow) {
   EXPECT_EQ(G().atlasList->CountItems(), 0);
 }
 
+// The 240 by 90 tool window has a client area of 234 by 67: the field across
+// the top, the two buttons sharing the rest below it.
+TEST_F(AtlasEditing, TheNameDialogIsLaidOutFromItsClientArea) {
+  Click(G().addAtlasButton);
+  ASSERT_TRUE(DialogOpen());
+  const auto shape = [](const Gadget* gadget) {
+    return std::to_string(gadget->X()) + "," + std::to_string(gadget->Y()) + "," +
+           std::to_string(gadget->Width()) + "," + std::to_string(gadget->Height());
+  };
+  EXPECT_EQ(std::to_string(G().nameDialog->ClientWidth()) + "x" +
+                std::to_string(G().nameDialog->ClientHeight()),
+            "234x67");
+  EXPECT_EQ(shape(G().nameField), "5,5,224,22");
+  EXPECT_EQ(shape(G().nameOKButton), "5,31,110,31");
+  EXPECT_EQ(shape(G().nameCancelButton), "119,31,110,31");
+  // Centred on the main window.
+  EXPECT_EQ(G().nameDialog->X(), G().mainWindow->X() + (800 - 240) / 2);
+  EXPECT_EQ(G().nameDialog->Y(), G().mainWindow->Y() + (560 - 90) / 2);
+}
+
 TEST_F(AtlasEditing, NamingAnAtlasAddsSelectsAndShowsIt) {
   AddAtlas("Tiles");
   EXPECT_FALSE(DialogOpen());

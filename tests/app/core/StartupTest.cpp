@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -237,6 +238,24 @@ const LayoutCase kLayout[] = {
 INSTANTIATE_TEST_SUITE_P(Gadgets, StartupLayout, ::testing::ValuesIn(kLayout),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The editor's row labels: right-aligned, 4 pixels below their row, 90 by 18.
+TEST_F(Startup, EditorRowsAreLabelledOnTheLeft) {
+  std::vector<std::string> labels;
+  const QWidget* panel = G().atlasEditorPanel->NativeClientWidget();
+  for (const QLabel* label : panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    const QRect shape = label->geometry();
+    labels.push_back(label->text().toStdString() + "@" + std::to_string(shape.x()) + "," +
+                     std::to_string(shape.y()) + "," + std::to_string(shape.width()) + "," +
+                     std::to_string(shape.height()) +
+                     ((label->alignment() & Qt::AlignRight) ? " right" : " not right"));
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{
+                        "Exporter Name:@0,4,90,18 right", "Source Paths:@0,32,90,18 right",
+                        "Destination Path:@0,214,90,18 right", "Max Texture Size:@0,270,90,18 right",
+                        "Texture Border:@0,298,90,18 right", "Image Bleeding:@0,326,90,18 right",
+                        "Image Spacing:@0,354,90,18 right"}));
+}
+
 // Built on its own, before any project or refresh touches it.
 TEST(MainWindowAsCreated, EveryGadgetStartsEnabledExceptTheTwoClearButtons) {
   ResetState();
@@ -427,6 +446,26 @@ TEST_F(Menus, SaveAsAlwaysAsksAndAboutNamesTheVersion) {
   EXPECT_EQ(asked[1].text.substr(0, asked[1].text.find('\n')), "Ornivel Version 1.12");
   EXPECT_NE(asked[1].text.find('\n'), std::string::npos);
   EXPECT_EQ(platform::AppTitle(), "Ornivel");
+}
+
+// The two notices take their caption from the application title, set for the
+// one box only.
+TEST_F(Startup, NoticesAreCaptionedForTheOneBox) {
+  const struct {
+    void (*notify)(const std::string&);
+    const char* caption;
+  } notices[] = {{NotifyError, "Error"}, {NotifySuccess, "Success"}};
+  for (const auto& notice : notices) {
+    platform::SetAppTitle("Ornivel");
+    notice.notify("It happened");
+    const auto asked = TakeDialogs();
+    ASSERT_EQ(asked.size(), 1u) << notice.caption;
+    EXPECT_EQ(asked[0].kind, DialogKind::Notify) << notice.caption;
+    EXPECT_FALSE(asked[0].serious) << notice.caption;
+    EXPECT_EQ(asked[0].caption, notice.caption);
+    EXPECT_EQ(asked[0].text, "It happened") << notice.caption;
+    EXPECT_EQ(platform::AppTitle(), "Ornivel") << notice.caption;
+  }
 }
 
 TEST_F(Menus, TheCloseBoxQuits) {
