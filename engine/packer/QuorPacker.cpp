@@ -92,9 +92,10 @@ int QuorPacker::BestFit(int smallestSide, int largestSide) {
   // A page that cannot hold every rectangle needs no try: on a square page a
   // rectangle fits the usable area in either orientation exactly when its
   // longer side does, and the placed rectangles cannot cover more than the
-  // usable area.
+  // usable area. With a negative spacing placed rectangles may overlap, so
+  // the area bound does not hold and every side is tried.
   const auto mayHoldAll = [&](std::int64_t side) {
-    if (rects.empty()) return true;
+    if (rects.empty() || spacing < 0) return true;
     const std::int64_t usable = side - margin;
     return shortestSide >= 1 && longestSide <= usable && totalArea <= usable * usable;
   };

@@ -187,7 +187,9 @@ void QuorPackerMaxRects::CarveFreeList(const QuorPackerRect& node) {
     if (!SplitAround(freeList[i], node, spacing, newParts_)) freeList[survivors++] = freeList[i];
   }
   freeList.resize(survivors);
-  if (sheet->pruned == 0) {
+  // A negative spacing makes parts that reach past the rectangle they were
+  // cut from, which the shortcut below relies on not happening.
+  if (sheet->pruned == 0 || spacing < 0) {
     freeList.insert(freeList.end(), newParts_.begin(), newParts_.end());
     PruneFreeList();
     return;

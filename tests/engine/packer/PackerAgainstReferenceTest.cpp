@@ -72,6 +72,7 @@ struct Family {
   int sprites;        // 1: sprite-like sizes instead of uniform ones
   int oddSizes;       // 1: now and then a zero or an oversized side
   int canRotate;
+  int negativeSpacing;  // 1: spacing drawn from -3 up, border from 0 to 6
 };
 
 void PrintTo(const Family& family, std::ostream* out) { *out << family.name; }
@@ -82,8 +83,8 @@ class PackerAgainstReferenceTest : public testing::TestWithParam<Family> {
     const Family& family = GetParam();
     std::mt19937 random(seed);
     PackerWorkload workload;
-    workload.border = Draw(random, 0, 4);
-    workload.spacing = Draw(random, 0, 4);
+    workload.border = family.negativeSpacing != 0 ? Draw(random, 0, 6) : Draw(random, 0, 4);
+    workload.spacing = family.negativeSpacing != 0 ? Draw(random, -3, 4) : Draw(random, 0, 4);
     workload.canSplit = Draw(random, 0, 1);
     workload.canRotate = family.canRotate;
     workload.smallestSide = std::array{1, 16, 64, 100}[Draw(random, 0, 3)];
@@ -129,7 +130,10 @@ TEST_P(PackerAgainstReferenceTest, SameLayoutAsTheReference) {
     ASSERT_EQ(test::StateOf(*packer), test::StateOf(reference));
     EXPECT_EQ(driver.polls, reference.moves);
     if (found == 0) continue;
-    ExpectSoundLayout(*packer);
+    // A negative spacing lets the split make parts that reach past the free
+    // rectangle they were cut from, so placed rectangles may overlap by that
+    // much: the layout is only the reference's, with none of the properties.
+    if (workload.spacing >= 0) ExpectSoundLayout(*packer);
 
     auto again = test::PackerFor(workload);
     again->BestFit(workload.smallestSide, workload.largestSide);
@@ -147,11 +151,12 @@ TEST_P(PackerAgainstReferenceTest, SameLayoutAsTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Workloads, PackerAgainstReferenceTest,
-                         testing::Values(Family{"SmallUniform", 40, 40, 40, 0, 0, 0},
-                                         Family{"Sprites", 25, 150, 128, 1, 0, 0},
-                                         Family{"SpritesTurning", 20, 120, 128, 1, 0, 1},
-                                         Family{"LargeAndOdd", 25, 30, 200, 0, 1, 0},
-                                         Family{"ManyTiny", 8, 400, 12, 0, 0, 0}),
+                         testing::Values(Family{"SmallUniform", 40, 40, 40, 0, 0, 0, 0},
+                                         Family{"Sprites", 25, 150, 128, 1, 0, 0, 0},
+                                         Family{"SpritesTurning", 20, 120, 128, 1, 0, 1, 0},
+                                         Family{"LargeAndOdd", 25, 30, 200, 0, 1, 0, 0},
+                                         Family{"ManyTiny", 8, 400, 12, 0, 0, 0, 0},
+                                         Family{"NegativeSpacing", 40, 40, 40, 0, 0, 0, 1}),
                          [](const testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
 
 // Pruning a list that was never pruned before, as the literal procedure does
