@@ -27,8 +27,9 @@ QuorPackerRect MakeRect(int x, int y, int width, int height, int flipped = 0) {
 
 // Appends to parts the pieces of free that stay free around used with a band
 // of s pixels, and tells whether free meets used grown by s (then free is to
-// be removed). With s = 0 every piece made has a positive size.
-bool SplitAround(const QuorPackerRect& free, const QuorPackerRect& used, int s, std::vector<QuorPackerRect>& parts) {
+// be removed). With s = 0 every piece made has a positive size. Both
+// rectangles are taken by value, since either may be an entry of parts.
+bool SplitAround(const QuorPackerRect free, const QuorPackerRect used, int s, std::vector<QuorPackerRect>& parts) {
   const int freeRight = free.X + free.width;
   const int freeBottom = free.Y + free.Height;
   const int usedRight = used.X + used.width;
