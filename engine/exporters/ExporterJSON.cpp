@@ -68,7 +68,7 @@ int TExporterJSON::SaveAtlas(const TAtlas& atlas, const QuorPacker& packer, std:
   // Written whole through a temporary file, so a failed write never leaves
   // a cut description behind.
   const std::string path = names->DescriptionPath("json");
-  const std::string text = pages ? pages->ToSource(0) : std::string();
+  const std::string text = pages->ToSource(0);
   if (!platform::WriteFileAtomically(path, text)) {
     message = "Unable to save JSON '" + path + "'";
     return 0;

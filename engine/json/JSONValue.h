@@ -148,7 +148,7 @@ class TJSONArray : public TJSONValue {
 
   TJSONArray() : TJSONValue(kArray) {}
 
-  // A new array of count empty slots (none for a count of 0 or less).
+  // A new array of count empty slots (no slots for a count of 0 or less).
   static std::shared_ptr<TJSONArray> Create(std::int64_t count);
 
   // The slot's content (possibly empty) for 0 <= index < length, else none.
