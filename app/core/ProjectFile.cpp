@@ -76,7 +76,7 @@ const RangedSetting kRangedSettings[] = {
     {"spacing", &TAtlas::spacing, 0, 10, 3},
 };
 
-// The flags take any number, as written.
+// The flags take any number: no range check.
 struct FlagSetting {
   const char* element;
   int TAtlas::*field;
@@ -96,17 +96,33 @@ bool IsElement(const xmlNode* node, const char* name) {
   return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, XmlChars(name)) == 0;
 }
 
-// The element's direct character content (text and CDATA children), not
-// trimmed; the text inside child elements does not count.
-std::string DirectText(const xmlNode* element) {
+// The text and CDATA nodes among the nodes from first on, joined, not
+// trimmed; child elements and entity references add nothing.
+std::string CharacterContent(const xmlNode* first) {
   std::string text;
-  for (const xmlNode* child = element->children; child != nullptr; child = child->next) {
-    if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) &&
-        child->content != nullptr) {
-      text += reinterpret_cast<const char*>(child->content);
+  for (const xmlNode* node = first; node != nullptr; node = node->next) {
+    if ((node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) &&
+        node->content != nullptr) {
+      text += reinterpret_cast<const char*>(node->content);
     }
   }
   return text;
+}
+
+// The element's direct character content.
+std::string DirectText(const xmlNode* element) { return CharacterContent(element->children); }
+
+// The value of the element's own attribute of that name, read like element
+// text; "" without one. xmlGetProp would substitute entity references and
+// supply a default declared in the document type.
+std::string AttributeText(const xmlNode* element, const char* name) {
+  for (const xmlAttr* attribute = element->properties; attribute != nullptr;
+       attribute = attribute->next) {
+    if (xmlStrcmp(attribute->name, XmlChars(name)) == 0) {
+      return CharacterContent(attribute->children);
+    }
+  }
+  return "";
 }
 
 void ReadSetting(TAtlas& atlas, const xmlNode* element) {
@@ -138,15 +154,10 @@ void ReadSetting(TAtlas& atlas, const xmlNode* element) {
   }
 }
 
-std::shared_ptr<TAtlas> ReadAtlas(xmlNode* element) {
+std::shared_ptr<TAtlas> ReadAtlas(const xmlNode* element) {
   auto atlas = std::make_shared<TAtlas>();
-  xmlChar* name = xmlGetProp(element, XmlChars("name"));
-  if (name != nullptr && name[0] != 0) {
-    atlas->name = reinterpret_cast<const char*>(name);
-  } else {
-    atlas->name = "unspecified name";
-  }
-  xmlFree(name);
+  atlas->name = AttributeText(element, "name");
+  if (atlas->name.empty()) atlas->name = "unspecified name";
   // Children in any order; a setting given twice takes the later value.
   for (const xmlNode* child = element->children; child != nullptr; child = child->next) {
     if (child->type == XML_ELEMENT_NODE) ReadSetting(*atlas, child);
@@ -201,7 +212,7 @@ std::optional<ProjectAtlases> ParseProjectFile(std::string_view bytes) {
   ProjectAtlases atlases;
   for (const xmlNode* child = root->children; child != nullptr; child = child->next) {
     if (!IsElement(child, "atlases")) continue;
-    for (xmlNode* atlas = child->children; atlas != nullptr; atlas = atlas->next) {
+    for (const xmlNode* atlas = child->children; atlas != nullptr; atlas = atlas->next) {
       if (IsElement(atlas, "atlas")) atlases.push_back(ReadAtlas(atlas));
     }
     break;

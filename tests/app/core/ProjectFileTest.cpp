@@ -270,6 +270,13 @@ std::vector<DamagedCase> DamagedCases() {
        "<!DOCTYPE project [<!ENTITY e \"lol\">]>" +
            OneAtlas("<destinationPath>x&e;y</destinationPath>"),
        [](const ProjectAtlases& atlases) { EXPECT_EQ("xy", Only(atlases).destinationPath); }},
+      {"InternalEntityInNameNotSubstituted",
+       "<!DOCTYPE project [<!ENTITY e \"lol\">]>" + OneAtlas("", " name=\"a&e;b&amp;c\""),
+       [](const ProjectAtlases& atlases) { EXPECT_EQ("ab&c", Only(atlases).name); }},
+      // A default the document type declares is no name the file gives.
+      {"DeclaredDefaultNameIsMissing",
+       "<!DOCTYPE project [<!ATTLIST atlas name CDATA \"declared\">]>" + OneAtlas("", ""),
+       [](const ProjectAtlases& atlases) { EXPECT_EQ("unspecified name", Only(atlases).name); }},
   };
 }
 
