@@ -93,7 +93,7 @@ FIBITMAP* DecodeGif(std::string_view bytes, int frame, const std::string& name,
   platform::MemoryStream stream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   GifLayout layout;
   const std::unique_ptr<QuorImageInfo> info = ReadGifInfoFrom(stream, name, &layout);
-  if (!info || frame > info->frames - 1 || layout.truncated) return nullptr;
+  if (!info || frame > info->frames - 1) return nullptr;
   if (!IsDecodableSize(info->width, info->height) ||
       !IsDecodableSize(std::max<std::int64_t>(layout.largestWidth, 1),
                        std::max<std::int64_t>(layout.largestHeight, 1))) {

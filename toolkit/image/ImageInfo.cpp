@@ -43,6 +43,11 @@ void Skip(Stream& stream, std::int64_t k) {
   if (!stream.Seek(stream.Pos() + k)) throw StreamReadError();
 }
 
+// The end of the data is reached only when the position equals the size: a
+// skip past the end is no end, so the next read fails and the walk gives
+// none.
+bool AtEnd(const Stream& stream) { return stream.Pos() == stream.Size(); }
+
 bool NextBytesAre(EndianReader& reader, std::string_view expected) {
   for (const char c : expected) {
     if (reader.Byte() != static_cast<std::uint8_t>(c)) return false;
@@ -91,10 +96,6 @@ std::unique_ptr<QuorImageInfo> NewInfo(const std::string& path, std::string form
 constexpr std::uint32_t kBmpCoreHeaderSize = 12;
 constexpr std::uint32_t kBmpInfoHeaderSize = 40;
 
-bool IsKnownBmpHeaderSize(std::uint32_t size) {
-  return size == kBmpCoreHeaderSize || size >= kBmpInfoHeaderSize;
-}
-
 std::unique_ptr<QuorImageInfo> BmpBody(EndianReader& reader, const std::string& path) {
   if (!NextBytesAre(reader, "BM")) return nullptr;
   std::array<std::uint8_t, 12> fileHeaderRest{};
@@ -138,18 +139,14 @@ std::unique_ptr<QuorImageInfo> BmpBody(EndianReader& reader, const std::string& 
 
 // Skips data sub-blocks: size bytes, each followed by that many bytes, up
 // to a size of 0.
-void SkipSubBlocks(EndianReader& reader, GifLayout& layout) {
+void SkipSubBlocks(EndianReader& reader) {
   Stream& stream = reader.stream();
-  for (std::uint8_t size = reader.Byte(); size > 0; size = reader.Byte()) {
-    Skip(stream, size);
-    if (stream.Pos() > stream.Size()) layout.truncated = true;
-  }
+  for (std::uint8_t size = reader.Byte(); size > 0; size = reader.Byte()) Skip(stream, size);
 }
 
-void SkipTable(Stream& stream, std::uint8_t flags, GifLayout& layout) {
+void SkipTable(Stream& stream, std::uint8_t flags) {
   if ((flags & 0x80) == 0) return;
   Skip(stream, 3 * (std::int64_t{1} << ((flags & 7) + 1)));
-  if (stream.Pos() > stream.Size()) layout.truncated = true;
 }
 
 std::unique_ptr<QuorImageInfo> GifBody(EndianReader& reader, const std::string& path,
@@ -164,15 +161,15 @@ std::unique_ptr<QuorImageInfo> GifBody(EndianReader& reader, const std::string& 
   info->frames = 0;
   Stream& stream = reader.stream();
   Skip(stream, 2);
-  SkipTable(stream, flags, layout);
+  SkipTable(stream, flags);
 
   // Every branch reads at least one byte, so the walk always advances.
-  while (!stream.Eof()) {
+  while (!AtEnd(stream)) {
     const std::uint8_t block = reader.Byte();
     if (block == 0x21) {
       const std::uint8_t label = reader.Byte();
       if (label == 0x01 || label == 0xFE || label == 0xFF) {
-        SkipSubBlocks(reader, layout);
+        SkipSubBlocks(reader);
       } else if (label == 0xF9) {
         Skip(stream, reader.Byte());
         reader.Byte();
@@ -182,10 +179,10 @@ std::unique_ptr<QuorImageInfo> GifBody(EndianReader& reader, const std::string& 
       reader.Short();
       layout.largestWidth = std::max<std::int32_t>(layout.largestWidth, reader.Short());
       layout.largestHeight = std::max<std::int32_t>(layout.largestHeight, reader.Short());
-      SkipTable(stream, reader.Byte(), layout);
+      SkipTable(stream, reader.Byte());
       ++info->frames;
     } else if (block >= 2 && block <= 12) {
-      SkipSubBlocks(reader, layout);
+      SkipSubBlocks(reader);
     }
   }
   return info;
@@ -225,13 +222,12 @@ std::unique_ptr<QuorImageInfo> JpegBody(EndianReader& reader, const std::string&
                    : "Not a 100% JFIF-compliant JPEG file";
   MovePast(reader, length - 7, overHttp);
 
-  // The first prefix byte is read inside the walk, so a file that ends
-  // right after its first segment still gives the record.
+  // The first prefix byte is read only when the data go on, so a file that
+  // ends right after its first segment still gives the record.
   Stream& stream = reader.stream();
-  bool prefixRead = false;
   std::uint8_t prefix = 0;
-  while (!stream.Eof()) {
-    if (!prefixRead) prefix = reader.Byte();
+  if (!AtEnd(stream)) prefix = reader.Byte();
+  while (!AtEnd(stream)) {
     if (prefix != 0xFF) return nullptr;
     const std::uint8_t marker = reader.Byte();
     length = std::int64_t{reader.Short()} - 2;
@@ -246,7 +242,6 @@ std::unique_ptr<QuorImageInfo> JpegBody(EndianReader& reader, const std::string&
     do {
       prefix = reader.Byte();
     } while (prefix == 0);
-    prefixRead = true;
   }
   return info;
 }
@@ -413,7 +408,7 @@ int IsBmpFile(const std::string& path) {
   return ReadGuarded(path, Order::Little, [](EndianReader& reader, const std::string&) {
     if (!NextBytesAre(reader, "BM")) return 0;
     for (int i = 0; i < 12; ++i) reader.Byte();
-    return IsKnownBmpHeaderSize(reader.Int()) ? 1 : 0;
+    return reader.Int() == kBmpInfoHeaderSize ? 1 : 0;
   });
 }
 

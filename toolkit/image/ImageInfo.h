@@ -57,13 +57,11 @@ int IsPngFile(const std::string& path);
 // lower-cased extension is "tga".
 int IsTgaFile(const std::string& path, int tgaExtensionOnly);
 
-// What the GIF block walk sees beyond the record: the largest image
-// descriptor and whether a skip ran past the end of the data (a cut file
-// whose walk still ended cleanly at the end).
+// What the GIF block walk sees beyond the record: the largest width and
+// the largest height of its image descriptors.
 struct GifLayout {
   std::int32_t largestWidth = 0;
   std::int32_t largestHeight = 0;
-  bool truncated = false;
 };
 
 // The GIF reader over an open stream, from its current position; path is

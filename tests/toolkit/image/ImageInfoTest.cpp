@@ -141,6 +141,11 @@ std::vector<InfoCase> InfoCases() {
                    "Not a 100% JFIF-compliant JPEG file", 1});
   cases.push_back({"JpegEndsAfterFirstSegment", "a.jpg", JfifStart(1, 1).bytes(), "jpeg", 0, 0, 0,
                    "JFIF version 1.01", 1});
+  // The walk reads the first prefix byte before it tests for the end.
+  ByteWriter lonePrefix = JfifStart(1, 1);
+  lonePrefix.u8(0xFF);
+  cases.push_back({"JpegEndsAfterFirstPrefix", "a.jpg", lonePrefix.bytes(), "jpeg", 0, 0, 0,
+                   "JFIF version 1.01", 1});
   ByteWriter minor = JfifStart(2, 105);
   AddStartOfFrame(minor, 0xC1, 1, 1, 12, 3);
   cases.push_back({"JpegMinorKeepsTwoDigits", "a.jfif", minor.bytes(), "jpeg", 1, 1, INT32_MIN,
@@ -214,6 +219,12 @@ std::vector<RejectCase> RejectCases() {
   ByteWriter cutFrame = GifHeader(4, 4, 0);
   cutFrame.u8(0x2C).le16(0);
   cases.push_back({"GifCutInDescriptor", "a.gif", cutFrame.bytes(), true});
+  ByteWriter cutGlobalTable = GifHeader(4, 4, 0x87);
+  cases.push_back({"GifCutInGlobalTable", "a.gif", cutGlobalTable.bytes().substr(0, 100), true});
+  ByteWriter cutLocalTable = GifHeader(4, 4, 0);
+  cutLocalTable.u8(0x2C).le16(0).le16(0).le16(4).le16(4).u8(0x81).zeros(5);
+  cases.push_back({"GifCutInLocalTable", "a.gif", cutLocalTable.bytes(), true});
+  cases.push_back({"JpegCutInFirstSegment", "a.jpg", JfifStart(1, 1).bytes().substr(0, 16), true});
   ByteWriter cutSegment = JfifStart(1, 1);
   AddSegment(cutSegment, 0xDB, 65);
   cases.push_back({"JpegCutInLaterSegment", "a.jpg", cutSegment.bytes().substr(0, cutSegment.bytes().size() - 20), true});
@@ -276,6 +287,7 @@ TEST(ImageInfoTest, ContentTests) {
   const std::string png = dir.Write("p.bin", Png(3, 4, 8, 6));
   const std::string bmp = dir.Write("b.bin", Bmp(40, 3, 4, 24, 0));
   const std::string bmpV4 = dir.Write("b4.bin", Bmp(108, 3, 4, 24, 0));
+  const std::string bmpCore = dir.Write("b12.bin", Bmp(12, 3, 4, 24, 0));
   const std::string bmpOther = dir.Write("b16.bin", Bmp(16, 3, 4, 24, 0));
   const std::string gif87 = dir.Write("g.bin", ByteWriter().text("GIF87a").zeros(7).bytes());
   const std::string gif90 = dir.Write("g90.bin", ByteWriter().text("GIF90a").zeros(7).bytes());
@@ -285,7 +297,9 @@ TEST(ImageInfoTest, ContentTests) {
   EXPECT_EQ(IsPngFile(png), 1);
   EXPECT_EQ(IsPngFile(bmp), 0);
   EXPECT_EQ(IsBmpFile(bmp), 1);
-  EXPECT_EQ(IsBmpFile(bmpV4), 1);
+  // The test takes only the 40-byte info header; the reader reads others.
+  EXPECT_EQ(IsBmpFile(bmpV4), 0);
+  EXPECT_EQ(IsBmpFile(bmpCore), 0);
   EXPECT_EQ(IsBmpFile(bmpOther), 0);
   EXPECT_EQ(IsBmpFile(gif87), 0);
   EXPECT_EQ(IsGifFile(gif87), 1);
@@ -307,7 +321,7 @@ TEST(ImageInfoTest, TgaContentTest) {
   EXPECT_EQ(IsTgaFile(dir.Write("w.tga", Tga(0, 2, 7, 0, 6, 24, 0)), 1), 0);
 }
 
-TEST(ImageInfoTest, GifWalkReportsLargestFrameAndTruncation) {
+TEST(ImageInfoTest, GifWalkReportsLargestFrame) {
   ByteWriter gif = GifHeader(10, 10, 0);
   AddGifFrame(gif, 4, 30);
   AddGifFrame(gif, 50, 2);
@@ -316,17 +330,15 @@ TEST(ImageInfoTest, GifWalkReportsLargestFrameAndTruncation) {
   ASSERT_TRUE(ReadGifInfoFrom(whole, "mem.gif", &layout));
   EXPECT_EQ(layout.largestWidth, 50);
   EXPECT_EQ(layout.largestHeight, 30);
-  EXPECT_FALSE(layout.truncated);
 
-  // Cut inside a local colour table: the walk ends at the end of the data
-  // and still counts the frame, but marks the data cut.
+  // Cut inside a local colour table: the skip goes past the end, which is
+  // not the end of the data, so the next read fails.
   ByteWriter cut = GifHeader(10, 10, 0);
   cut.u8(0x2C).le16(0).le16(0).le16(4).le16(4).u8(0x87).zeros(10);
   platform::MemoryStream cutStream(std::vector<std::uint8_t>(cut.bytes().begin(), cut.bytes().end()));
-  const std::unique_ptr<QuorImageInfo> info = ReadGifInfoFrom(cutStream, "cut.gif", &layout);
-  ASSERT_TRUE(info);
-  EXPECT_EQ(info->frames, 1);
-  EXPECT_TRUE(layout.truncated);
+  LogCapture log;
+  EXPECT_FALSE(ReadGifInfoFrom(cutStream, "cut.gif", &layout));
+  EXPECT_EQ(log.lines, std::vector<std::string>{"Read error in cut.gif"});
 }
 
 }  // namespace
