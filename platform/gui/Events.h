@@ -38,8 +38,9 @@ enum class EventId : int {
   // Files were dropped on a window that accepts them: text holds their
   // paths, one per line, separated by "\n".
   FilesDropped = 4,
-  // A timer ticked (datum: the number of ticks so far).
-  TimerTick = 5,
+  // A timer ticked (datum: the number of ticks so far). Its id is the one
+  // the tick module compares events with.
+  TimerTick = 0x801,
   // A menu entry was chosen (source: the menu entry, datum: its tag, extra:
   // the object given to the pop-up that showed it, none for a menu bar).
   MenuAction = 0x8001,

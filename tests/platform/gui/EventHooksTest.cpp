@@ -145,7 +145,7 @@ TEST_F(EventHooks, TimersTickThroughTheHooksWhileTheLoopRuns) {
   Timer timer(100);
   std::optional<GuiEvent> first = WaitEvent();
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->id, EventId::TimerTick);
+  EXPECT_EQ(static_cast<int>(first->id), 0x801);
   EXPECT_EQ(first->source, &timer);
   EXPECT_EQ(first->data, 1);
   std::optional<GuiEvent> second = WaitEvent();
