@@ -28,10 +28,10 @@ std::int64_t RoundToLong(double x) {
 
 namespace {
 
-// Decimal text of a double that holds a whole number below 2^64, printed
-// from the double itself so no integer conversion can overflow.
+// Decimal text of a double that holds a finite whole number, printed from
+// the double itself so no integer conversion can overflow.
 std::string WholeNumberText(double whole) {
-  char buffer[32];
+  char buffer[std::numeric_limits<double>::max_exponent10 + 3];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, whole, std::chars_format::fixed, 0);
   (void)error;
   return std::string(buffer, end);
@@ -42,7 +42,9 @@ std::string WholeNumberText(double whole) {
 std::string FormatFloat(double value, int decimals) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  if (decimals < 0) decimals = 0;
+  // Beyond 18 decimals the scaled value no longer fits 64 bits; below -289
+  // the whole part, s * 10^-decimals, may leave the double range.
+  if (decimals < -289) decimals = -289;
   if (decimals > 18) decimals = 18;
   const bool negative = value < 0;
   const double scale = std::pow(10.0, decimals);
@@ -55,7 +57,7 @@ std::string FormatFloat(double value, int decimals) {
   if (fraction != 0) {
     const std::string digits = WholeNumberText(fraction);
     text += '.';
-    if (digits.size() < static_cast<std::size_t>(decimals)) {
+    if (decimals > 0 && digits.size() < static_cast<std::size_t>(decimals)) {
       text.append(static_cast<std::size_t>(decimals) - digits.size(), '0');
     }
     text += digits;

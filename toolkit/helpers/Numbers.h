@@ -20,9 +20,10 @@ std::int64_t RoundToLong(double x);
 // The value rounded (magnitude half up) to `decimals` decimals: the sign, the
 // whole part, then "." and the decimals without trailing zeros; ".0" when the
 // decimals all vanish and decimals > 0. 3.14159/2 -> "3.14", 2/2 -> "2.0",
-// 10.5/0 -> "11", -0.001/2 -> "-0.0". decimals is held to 0..18, since the
-// scaled value has to fit 64 bits; a larger scaled value saturates. NaN and
-// the infinities give "nan", "inf" and "-inf".
+// 10.5/0 -> "11", -0.001/2 -> "-0.0"; below 0 decimals it rounds to tens,
+// hundreds, ... (123/-1 -> "120.0"). decimals is held to -289..18, so that
+// the scaled value fits 64 bits and the whole part a double; a larger scaled
+// value saturates. NaN and the infinities give "nan", "inf" and "-inf".
 std::string FormatFloat(double value, int decimals);
 
 // 1 when value AND mask is not 0.

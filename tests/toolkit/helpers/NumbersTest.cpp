@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace ornivel {
 namespace {
@@ -61,7 +62,13 @@ TEST(NumbersTest, FormatFloat) {
       {0.0625, 4, "0.0625"},
       {0.001, 3, "0.001"},
       {1234567.5, 1, "1234567.5"},
-      {1.5, -2, "2"},          // decimals below 0 count as 0
+      // Below 0 decimals the value is rounded to tens, hundreds, ... and, as
+      // decimals is not 0, written with ".0".
+      {123, -1, "120.0"},
+      {125, -1, "130.0"},
+      {-150, -2, "-200.0"},
+      {1.5, -2, "0.0"},
+      {7, -1000, "0.0"},
       {0.125, 25, "0.125"},    // and above 18 as 18
       {1e300, 0, "9223372036854775808"},  // the scaled value saturates
       {std::numeric_limits<double>::quiet_NaN(), 2, "nan"},
@@ -69,6 +76,12 @@ TEST(NumbersTest, FormatFloat) {
       {-std::numeric_limits<double>::infinity(), 2, "-inf"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.value, c.decimals), c.expected) << c.value << " " << c.decimals;
+  // The largest whole part: the saturated scaled value times 10^289, 308
+  // digits, then ".0".
+  const std::string widest = FormatFloat(std::numeric_limits<double>::max(), -289);
+  EXPECT_EQ(widest.size(), 310u);
+  EXPECT_EQ(widest.substr(0, 4), "9223");
+  EXPECT_EQ(widest.substr(308), ".0");
 }
 
 TEST(NumbersTest, BitTests) {
