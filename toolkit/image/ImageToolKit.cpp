@@ -8,6 +8,7 @@
 
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
+#include "toolkit/helpers/Colour.h"
 #include "toolkit/helpers/Path.h"
 #include "toolkit/image/ImageDecode.h"
 
@@ -17,12 +18,6 @@ std::shared_ptr<QuorRefCounter> SharedImageToolKits;
 std::shared_ptr<QuorRefCounter> SharedAnimationToolKits;
 
 namespace {
-
-// The pixel word a << 24 | r << 16 | g << 8 | b, the parts not masked.
-std::uint32_t PixelWord(int r, int g, int b, int a) {
-  return static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(r) << 16 |
-         static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
-}
 
 // Takes over bitmap and gives its 32-bit conversion (the bitmap itself when
 // it is one already); nullptr when FreeImage cannot convert it.
@@ -107,7 +102,7 @@ int QuorImageToolKit::Create(int width, int height, int r, int g, int b, int a) 
   FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
                                         FI_RGBA_BLUE_MASK);
   if (!bitmap) return 0;
-  const std::uint32_t word = PixelWord(r, g, b, a);
+  const std::uint32_t word = PackARGB(r, g, b, a);
   const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
                                  static_cast<std::uint8_t>(word >> 16),
                                  static_cast<std::uint8_t>(word >> 24)};
@@ -149,6 +144,12 @@ int QuorImageToolKit::InjectPixmap(const std::shared_ptr<platform::Pixmap>& pixm
 }
 
 int QuorImageToolKit::InjectFreeImage(FIBITMAP* bitmap, const std::string& newPath) {
+  // The toolkit's own bitmap is taken over like any other, not released
+  // before it is converted.
+  if (bitmap && bitmap == image_) {
+    image_ = nullptr;
+    pixmap_.reset();
+  }
   ReplaceBitmap(nullptr);
   if (!bitmap) return 0;
   path = NormalisePath(newPath, "/", 0);

@@ -613,6 +613,14 @@ TEST(ImageToolKitTest, InjectPixmapAndFreeImage) {
   EXPECT_EQ(PixelAt(image, 0, 0), Argb(255, 77, 0, 0));
 }
 
+TEST(ImageToolKitTest, InjectFreeImageTakesOverItsOwnBitmap) {
+  auto image = MakeImage(3, 2, SourcePixel);
+  ASSERT_EQ(image->InjectFreeImage(image->Bitmap(), "\\own.png"), 1);
+  EXPECT_EQ(image->path, "own.png");
+  EXPECT_EQ(image->Width(), 3);
+  EXPECT_EQ(PixelAt(*image, 2, 1), SourcePixel(2, 1));
+}
+
 TEST(ImageToolKitTest, PixmapViewIsSharedUntilImageChanges) {
   auto image = MakeImage(3, 2, SourcePixel);
   const auto view = image->Pixmap(0);
