@@ -5,14 +5,15 @@
 
 namespace ornivel::app {
 
-void FocusGadget(platform::Gadget* gadget) {
+int FocusGadget(platform::Gadget* gadget) {
   QWidget* widget = gadget != nullptr ? gadget->NativeWidget() : nullptr;
   if (widget == nullptr) {
-    return;
+    return 0;
   }
   // A native window takes the focus only once it is the active window.
   widget->window()->activateWindow();
   widget->setFocus(Qt::OtherFocusReason);
+  return 0;
 }
 
 }  // namespace ornivel::app

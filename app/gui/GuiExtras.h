@@ -10,6 +10,7 @@ namespace ornivel::app {
 // Gives the keyboard focus to the gadget's native window (a proxy answers
 // for the gadget it stands for). A window is activated as well, so the
 // focus lands in it. Nothing for nullptr or a gadget without a window.
-void FocusGadget(platform::Gadget* gadget);
+// Returns 0, having no result of its own.
+int FocusGadget(platform::Gadget* gadget);
 
 }  // namespace ornivel::app

@@ -42,9 +42,9 @@ class FocusGadgetTest : public test::GuiTest {
 };
 
 TEST_F(FocusGadgetTest, AWindowBecomesActiveAndTheFocusGoesBackAndForth) {
-  FocusGadget(dialog);
+  EXPECT_EQ(FocusGadget(dialog), 0);
   EXPECT_TRUE(ActiveWindowBecomes(dialog));
-  FocusGadget(main);
+  EXPECT_EQ(FocusGadget(main), 0);
   EXPECT_TRUE(ActiveWindowBecomes(main));
 }
 
@@ -69,8 +69,8 @@ TEST_F(FocusGadgetTest, NoGadgetAndGadgetsWithoutAWindowChangeNothing) {
   FocusGadget(field);
   ASSERT_TRUE(FocusReaches(field));
   platform::ProxyGadget empty;
-  FocusGadget(nullptr);
-  FocusGadget(&empty);
+  EXPECT_EQ(FocusGadget(nullptr), 0);
+  EXPECT_EQ(FocusGadget(&empty), 0);
   QApplication::processEvents();
   EXPECT_EQ(QApplication::activeWindow(), main->NativeWidget());
   EXPECT_EQ(QApplication::focusWidget(), field->NativeWidget());
