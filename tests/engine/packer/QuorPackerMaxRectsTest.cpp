@@ -82,29 +82,27 @@ TEST(SplitFreeNodeTest, WithoutSpacingIsThePlainSplit) {
   EXPECT_EQ(packer.SplitFreeNodeWithoutSpacing(Rect(0, 0, 8, 8), Rect(10, 10, 10, 10)), 0);
 }
 
-// The node may be an entry of the list that the parts are appended to.
+// The node may be an entry of the list that the parts are appended to, with
+// the list full, so the first part moves the list.
 TEST(SplitFreeNodeTest, NodeTakenFromTheFreeList) {
-  QuorPackerMaxRects packer;
-  packer.spacing = 2;
-  packer.Init();
-  packer.sheet->freeList = {Rect(0, 0, 40, 40), Rect(10, 10, 10, 10)};
-  packer.sheet->freeList.shrink_to_fit();
-  EXPECT_EQ(packer.SplitFreeNode(packer.sheet->freeList[0], packer.sheet->freeList[1]), 1);
-  EXPECT_EQ(FreeBoxes(*packer.sheet), (std::vector<Box>{{0, 0, 40, 40},
-                                                        {10, 10, 10, 10},
-                                                        {0, 0, 40, 8},
-                                                        {0, 22, 40, 18},
-                                                        {0, 0, 8, 40},
-                                                        {22, 0, 18, 40}}));
-  packer.sheet->freeList.resize(2);
-  packer.sheet->freeList.shrink_to_fit();
-  EXPECT_EQ(packer.SplitFreeNodeWithoutSpacing(packer.sheet->freeList[0], packer.sheet->freeList[1]), 1);
-  EXPECT_EQ(FreeBoxes(*packer.sheet), (std::vector<Box>{{0, 0, 40, 40},
-                                                        {10, 10, 10, 10},
-                                                        {0, 0, 40, 10},
-                                                        {0, 20, 40, 20},
-                                                        {0, 0, 10, 40},
-                                                        {20, 0, 20, 40}}));
+  using Split = int (QuorPackerMaxRects::*)(QuorPackerRect, const QuorPackerRect&);
+  const struct {
+    Split split;
+    std::vector<Box> parts;
+  } cases[] = {{&QuorPackerMaxRects::SplitFreeNode, {{0, 0, 40, 8}, {0, 22, 40, 18}, {0, 0, 8, 40}, {22, 0, 18, 40}}},
+               {&QuorPackerMaxRects::SplitFreeNodeWithoutSpacing,
+                {{0, 0, 40, 10}, {0, 20, 40, 20}, {0, 0, 10, 40}, {20, 0, 20, 40}}}};
+  for (const auto& c : cases) {
+    QuorPackerMaxRects packer;
+    packer.spacing = 2;
+    packer.Init();
+    packer.sheet->freeList = {Rect(0, 0, 40, 40), Rect(10, 10, 10, 10)};
+    packer.sheet->freeList.shrink_to_fit();
+    EXPECT_EQ((packer.*c.split)(packer.sheet->freeList[0], packer.sheet->freeList[1]), 1);
+    std::vector<Box> expected = {{0, 0, 40, 40}, {10, 10, 10, 10}};
+    expected.insert(expected.end(), c.parts.begin(), c.parts.end());
+    EXPECT_EQ(FreeBoxes(*packer.sheet), expected);
+  }
 }
 
 TEST(PruneFreeListTest, EarlierOfTwoEqualRectanglesGoes) {
