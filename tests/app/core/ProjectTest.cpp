@@ -264,7 +264,9 @@ TEST_P(Quitting, AsksOnlyForUnsavedChangesAndExitsWithZeroWhenAllowed) {
   if (quit.change) AddAtlas("Unsaved");
   TakeDialogs();
   for (bool answer : quit.answers) dialogs.QueueConfirm(answer);
-  platform::SetAppTitle("Ornivel");
+  // A title other than the usual one, so that a cancel must put back the
+  // title it found.
+  platform::SetAppTitle("Ornivel (before quitting)");
 
   if (quit.byCloseBox) {
     test::PressCloseBox(G().mainWindow);
@@ -282,11 +284,12 @@ TEST_P(Quitting, AsksOnlyForUnsavedChangesAndExitsWithZeroWhenAllowed) {
     EXPECT_TRUE(asked[0].serious);
   }
   if (quit.exits.empty()) {
-    EXPECT_EQ(platform::AppTitle(), "Ornivel");
+    EXPECT_EQ(platform::AppTitle(), "Ornivel (before quitting)");
     EXPECT_NE(State().settingsKey->handle, 0u) << "the program goes on with its settings";
   } else {
     EXPECT_EQ(State().settingsKey->handle, 0u) << "the settings key is closed on the way out";
   }
+  platform::SetAppTitle("Ornivel");
 }
 
 INSTANTIATE_TEST_SUITE_P(
