@@ -118,6 +118,9 @@ int QuorPacker::BestFit(int smallestSide, int largestSide) {
   Height = keptHeight;
   canSplit = keptSplit;
   sheetTotal = keptSheetTotal;
+  // The error count goes back with the rectangles' errors (and a subclass
+  // puts its sheets back), so that it still counts the rectangles that carry
+  // an error and the sheets still hold what the rectangles say.
   errorsTotal = keptErrors;
   // The same rectangle objects get their old fields back, so the callers'
   // pointers to them stay good.
