@@ -58,8 +58,9 @@ class QuorPackerMaxRects : public QuorPacker {
   // order, tries each upright and then, when canRotate is set, turned, and
   // returns the node where the rectangle would go (X, Y, the placed size,
   // flipped); a node of Height 0 when nothing fits. A later free rectangle
-  // wins only when strictly better. The first out-value is set at the start,
-  // the second starts as the caller passes it; both end as the winner's.
+  // wins only when strictly better. One out-value is set at the start (named
+  // below), the other starts as the caller passes it; both end as the
+  // winner's.
   //
   // Smallest leftover side (free size minus placed size), then smallest
   // larger leftover side; bestShortSideFit starts at the largest int.
