@@ -174,7 +174,9 @@ int QuorImageToolKit::Width() const {
 TrimProps QuorImageToolKit::GetTrimProps(int alphaTest, int colourTest, int r, int g, int b, int x,
                                          int y, int w, int h) const {
   TrimProps result{};
-  if (!image_) return result;
+  // The scan reads 4 bytes per pixel; an image of another depth (an 8-bit
+  // grey image) is answered like no image rather than read past its rows.
+  if (!image_ || FreeImage_GetBPP(image_) != 32) return result;
   const std::int64_t width = Width();
   const std::int64_t height = Height();
   std::int64_t left = x;

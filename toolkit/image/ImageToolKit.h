@@ -62,7 +62,8 @@ class QuorImageToolKit : public QuorToolkit {
   // is content when: alphaTest alone, its alpha is not 0; colourTest alone,
   // its red, green, blue are not all r, g, b; both, both conditions. Neither
   // test, or an empty region: hasContent tells only whether the region has
-  // pixels. A region without content gives {0, 0, 0, h, 0}.
+  // pixels. A region without content gives {0, 0, 0, h, 0}. All 0 without
+  // an image and for an image that is not 32 bits per pixel.
   virtual TrimProps GetTrimProps(int alphaTest, int colourTest, int r, int g, int b, int x, int y,
                                  int w, int h) const;
   // Writes the image as a PNG file, first deleting a file at path. 0 without

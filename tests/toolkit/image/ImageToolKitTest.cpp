@@ -613,6 +613,13 @@ TEST(ImageToolKitTest, InjectPixmapAndFreeImage) {
   EXPECT_EQ(PixelAt(image, 0, 0), Argb(255, 77, 0, 0));
 }
 
+TEST(ImageToolKitTest, TrimPropsReadNoPixelsOfOtherDepths) {
+  // An 8-bit image holds 1 byte per pixel: reading 4 would run off its rows.
+  QuorImageToolKit grey;
+  ASSERT_EQ(grey.InjectPixmap(platform::Pixmap::Create(3, 2, platform::PF_I8), "grey.png"), 1);
+  EXPECT_EQ(grey.GetTrimProps(1, 1, 0, 0, 0, 0, 0, -1, -1), (TrimProps{0, 0, 0, 0, 0}));
+}
+
 TEST(ImageToolKitTest, InjectFreeImageTakesOverItsOwnBitmap) {
   auto image = MakeImage(3, 2, SourcePixel);
   ASSERT_EQ(image->InjectFreeImage(image->Bitmap(), "\\own.png"), 1);
