@@ -31,8 +31,12 @@ void SettingChanged() {
 }
 
 // A folder as the requesters' start point: separators unified and trimmed,
-// an absolute path keeping its leading "/", and one "/" at the end.
-std::string FolderStart(const std::string& folder) { return NormalisePath(folder, "/", 1) + "/"; }
+// and one "/" at the end. An absolute path keeps its leading "/"; a relative
+// one stays relative, whatever blanks are trimmed from its front.
+std::string FolderStart(const std::string& folder) {
+  const bool absolute = !folder.empty() && (folder.front() == '/' || folder.front() == '\\');
+  return NormalisePath(folder, "/", absolute ? 1 : 0) + "/";
+}
 
 // Where the source requesters open, from lastSourcePath: a file's own
 // folder (the folder requester) or the file itself (the file requester), a

@@ -3,6 +3,7 @@
 // the selected paths or all of them, and the remembered last source path.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,6 +133,21 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"FileRequesterAtAFolder", "folder", false, "<temp>/art/"},
                       StartCase{"FileRequesterElsewhere", "nothing", false, "/nowhere/hero.png"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Only an absolute folder gets a leading "/" back: trimming the blank of a
+// relative folder name leaves it relative.
+TEST_F(Sources, ARelativeFolderStaysRelativeAsAStartPoint) {
+  AddAtlas("Tiles");
+  ASSERT_TRUE(platform::CreateFolder(temp.File(" art")));
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(temp.path());
+  State().lastSourcePath = " art";
+  Click(G().addFolderButton);
+  std::filesystem::current_path(before);
+  const auto asked = TakeDialogs();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].startPath, "art/");
+}
 
 TEST_F(Sources, DroppedPathsAreAddedInOrderWithoutDuplicates) {
   AddSavedAtlas();
