@@ -1,6 +1,7 @@
 // The enabled states of the make buttons, the atlas list's buttons and the
 // source buttons, each from the state it follows: the current atlas's
 // settings, the atlas list, the source list.
+#include <memory>
 #include <string>
 
 #include "app/core/AppActions.h"

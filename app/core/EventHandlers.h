@@ -4,7 +4,6 @@
 // name dialog's OK in NameDialog.cpp, the About box in MessageBoxes.cpp.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "engine/build/Atlas.h"

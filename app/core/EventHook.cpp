@@ -8,7 +8,6 @@
 #include "app/core/AppState.h"
 #include "app/core/EventHandlers.h"
 #include "app/core/MainWindow.h"
-#include "engine/build/MakeState.h"
 
 namespace ornivel::app {
 
