@@ -114,6 +114,11 @@ class MakeCommands : public RunningApp {
     platform::CreateFolder(temp.File("empty"));
     platform::CreateFolder(temp.File("big"));
     test::WriteSprite(temp.File("big/huge.png"), 100, 100, qRgb(9, 9, 9));
+    // One page each: the packer moves two of them on to further pages.
+    platform::CreateFolder(temp.File("pages"));
+    for (const char* name : {"a", "b", "c"}) {
+      test::WriteSprite(temp.File("pages/") + name + ".png", 40, 40, qRgb(0, 0, 0));
+    }
     platform::CreateFolder(out);
   }
 
@@ -351,6 +356,59 @@ TEST_F(MakeCommands, WhileMakeAllRunsTheProjectStaysAndOnlySavingWorks) {
   ASSERT_TRUE(written);
   EXPECT_EQ(written->size(), 5u);
   EXPECT_EQ(Title(), "Ornivel - " + saved);
+  CloseResults();
+}
+
+// While "Make This" runs (the packer handles pending messages when an image
+// moves on to another page), the panels and "Make All" take nothing and the
+// pressed button says so; all comes back once the results are shown.
+TEST_F(MakeCommands, WhileMakeThisRunsThePanelsAndMakeAllAreOff) {
+  auto pages = Atlas("Pages", "XML", "pages", "pages.xml");
+  pages->size = 64;
+  pages->border = 0;
+  pages->spacing = 0;
+  const std::string path = temp.File("pages.ornivel");
+  ASSERT_TRUE(WriteProjectFile(path, {pages}));
+  Open(path);
+  ClickItem(G().atlasList, 0);
+  ASSERT_TRUE(G().makeThisButton->IsEnabled());
+
+  struct Seen {
+    bool ran = false;
+    int makeBusy = 0;
+    std::string makeThisText;
+    bool makeAllEnabled = true;
+    bool editorEnabled = true;
+    bool listEnabled = true;
+    bool noAtlasEnabled = true;
+  } seen;
+  QTimer::singleShot(0, [&] {
+    seen = {true,
+            State().makeBusy,
+            G().makeThisButton->Text(),
+            G().makeAllButton->IsEnabled(),
+            G().atlasEditorPanel->IsEnabled(),
+            G().atlasListPanel->IsEnabled(),
+            G().noAtlasPanel->IsEnabled()};
+  });
+
+  Click(G().makeThisButton);
+
+  ASSERT_TRUE(seen.ran) << "the packer handled the pending messages";
+  EXPECT_EQ(seen.makeBusy, 1);
+  EXPECT_EQ(seen.makeThisText, "Making...");
+  EXPECT_FALSE(seen.makeAllEnabled);
+  EXPECT_FALSE(seen.editorEnabled);
+  EXPECT_FALSE(seen.listEnabled);
+  EXPECT_FALSE(seen.noAtlasEnabled);
+
+  EXPECT_EQ(Texts(G().resultsList), std::vector<std::string>{"Pages - Success!"});
+  EXPECT_EQ(G().makeThisButton->Text(), "Make This");
+  EXPECT_TRUE(G().makeAllButton->IsEnabled());
+  EXPECT_TRUE(G().atlasEditorPanel->IsEnabled());
+  EXPECT_TRUE(G().atlasListPanel->IsEnabled());
+  EXPECT_TRUE(G().noAtlasPanel->IsEnabled());
+  EXPECT_EQ(State().makeBusy, 0);
   CloseResults();
 }
 
