@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         NormaliseCase{"InnerDoubleSeparatorsStay", "a//b\\\\c", "/", 0, "a//b//c"},
         NormaliseCase{"Utf8NamesPass", "/d\xC3\xA9j\xC3\xA0/\xE2\x82\xAC.png", "/", 0,
                       "d\xC3\xA9j\xC3\xA0/\xE2\x82\xAC.png"},
+        // Only the first character of a longer separator is trimmed.
+        NormaliseCase{"LongerSeparatorTrimsItsFirstCharacter", "/x/a/", "-+", 1, "-++x-+a-+"},
         NormaliseCase{"MultiByteSeparatorTrimsWhole", "/a/b/", "\xE2\x80\xA2", 1,
                       "\xE2\x80\xA2" "a\xE2\x80\xA2" "b"}),
     [](const ::testing::TestParamInfo<NormaliseCase>& info) { return std::string(info.param.name); });
