@@ -59,10 +59,16 @@ QWidget* GroupWidget(Gadget* group) {
 
 QPixmap ToQPixmap(const Pixmap& pixmap) {
   // Format 5 holds bytes blue, green, red, alpha: Qt's ARGB32 word order on a
-  // little-endian machine. The image only borrows the bytes; the pixmap
-  // conversion copies them.
-  QImage image(pixmap.data(), pixmap.width(), pixmap.height(), pixmap.pitch(),
-               QImage::Format_ARGB32);
+  // little-endian machine; format 4 bytes blue, green, red; format 1 grey.
+  // The image only borrows the bytes; the pixmap conversion copies them.
+  QImage::Format format = QImage::Format_Invalid;
+  switch (pixmap.format()) {
+    case PF_BGRA8888: format = QImage::Format_ARGB32; break;
+    case PF_RGB888: format = QImage::Format_BGR888; break;
+    case PF_I8: format = QImage::Format_Grayscale8; break;
+    default: return {};
+  }
+  const QImage image(pixmap.data(), pixmap.width(), pixmap.height(), pixmap.pitch(), format);
   return QPixmap::fromImage(image);
 }
 

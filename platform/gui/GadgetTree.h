@@ -52,7 +52,8 @@ Gadget* MakeChildGadget(Gadget* group, int x, int y, int width, int height, Args
 // entries go into bar.
 Gadget* CreateMenuBarRoot(Gadget* window, QMenuBar* bar);
 
-// A Qt pixmap with the pixels of a 32-bit (format 5) pixmap.
+// A Qt pixmap with the pixels of a 32-, 24- or 8-bit pixmap; a null one for
+// another format.
 QPixmap ToQPixmap(const Pixmap& pixmap);
 
 }  // namespace ornivel::platform

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -115,10 +116,26 @@ TEST_F(Menus, EntriesCanBeRenamedDisabledAndGivenAnIcon) {
   saveProject->Enable();
   EXPECT_TRUE(FileActions().at(4)->isEnabled());
 
-  auto icon = Pixmap::Create(12, 12);
-  icon->Fill(0xFF0000FFu);
-  saveProject->SetIcon(icon);
-  EXPECT_FALSE(FileActions().at(4)->icon().isNull());
+  // Every pixmap format shows its own colours.
+  struct Case {
+    const char* name;
+    int format;
+    std::uint32_t fill;
+    QRgb shown;
+  };
+  const Case cases[] = {
+      {"32 bits", PF_BGRA8888, 0xFF0000FFu, 0xFF0000FFu},
+      {"24 bits", PF_RGB888, 0x00B9370Au, 0xFFB9370Au},
+      {"8-bit grey", PF_I8, 0x00000096u, 0xFF969696u},
+  };
+  for (const Case& c : cases) {
+    auto icon = Pixmap::Create(12, 12, c.format);
+    icon->Fill(c.fill);
+    saveProject->SetIcon(icon);
+    const QImage shown = FileActions().at(4)->icon().pixmap(12, 12).toImage();
+    ASSERT_FALSE(shown.isNull()) << c.name;
+    EXPECT_EQ(shown.pixel(6, 6), c.shown) << c.name;
+  }
   saveProject->SetIcon(nullptr);
   EXPECT_TRUE(FileActions().at(4)->icon().isNull());
 }
