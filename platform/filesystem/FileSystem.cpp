@@ -107,10 +107,20 @@ bool CreateFolder(const std::string& path) {
   return FileType(path) == PathType::Folder;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  if (path.empty() || FileType(path) == PathType::Folder) return false;
+bool WriteFileAtomically(const std::string& destination, std::string_view bytes) {
+  if (destination.empty() || FileType(destination) == PathType::Folder) return false;
+  // A link is followed, so the file it names is replaced and the link stays.
+  std::string path = destination;
+  std::error_code error;
+  if (std::filesystem::is_symlink(destination, error)) {
+    std::filesystem::path target = std::filesystem::weakly_canonical(destination, error);
+    if (error) return false;
+    path = target.string();
+  }
+  // A file the user may not write stays as it is, as a direct write would.
+  if (FileType(path) == PathType::File && ::access(path.c_str(), W_OK) != 0) return false;
   std::string folder = ExtractDir(path);
-  std::string prefix = (folder.empty() && !path.empty() && IsSeparator(path[0])) ? "/" : "";
+  std::string prefix = (folder.empty() && IsSeparator(path[0])) ? "/" : "";
   if (!folder.empty()) prefix = folder + "/";
   std::string temporary = prefix + "." + StripDir(path) + ".tmp-XXXXXX";
   int fd = ::mkstemp(temporary.data());

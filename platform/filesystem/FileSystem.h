@@ -45,7 +45,9 @@ bool CreateFolder(const std::string& path);
 
 // Writes bytes to a temporary file in the destination's folder, syncs it and
 // renames it over the destination, so a failed write leaves any old file
-// whole. False when anything fails (the temporary file is then removed).
+// whole. A destination that is a link replaces the file it names; an existing
+// file the process may not write is refused. False when anything fails (the
+// temporary file is then removed).
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Reads a whole file; nothing when it cannot be read.

@@ -60,6 +60,16 @@ TEST(FileSystem, AtomicWriteReplacesWholeOrLeavesTheOldFile) {
   EXPECT_FALSE(ReadWholeFile(dir.File("missing")));
 }
 
+TEST(FileSystem, AtomicWriteFollowsLinksAndKeepsThem) {
+  test::TempDir dir;
+  std::string target = dir.Write("real/project.ornivel", "old");
+  std::string link = dir.File("link.ornivel");
+  std::filesystem::create_symlink(target, link);
+  ASSERT_TRUE(WriteFileAtomically(link, "new"));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadWholeFile(target).value_or(""), "new");
+}
+
 struct SplitCase {
   const char* path;
   const char* dir;
