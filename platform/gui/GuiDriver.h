@@ -6,9 +6,10 @@
 
 namespace ornivel::platform {
 
-// Creates the Qt application object once when none exists yet (later calls,
-// and a process that made its own QApplication, change nothing). Runs before
-// any gadget, timer or Qt dialog is made.
+// Creates the Qt application object once when none exists yet (a later
+// call, or a process that made its own QApplication, keeps the application
+// there) and gives it the layout font. Runs before any gadget, timer or Qt
+// dialog is made.
 void InitGuiDriver();
 
 // Handles every pending window message once, without waiting for new ones;
