@@ -11,6 +11,12 @@ namespace ornivel {
 
 namespace {
 
+// Bounds of the page-size shortcut of BestFit: the total area is held at
+// 2^62, and only usable sides up to 2^31 (whose squares stay within 2^62) are
+// compared with it.
+constexpr std::int64_t kAreaCap = std::int64_t{1} << 62;
+constexpr std::int64_t kUsableCap = std::int64_t{1} << 31;
+
 int ClampToInt(std::int64_t value) {
   return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
                                                    std::numeric_limits<int>::max()));
@@ -84,7 +90,10 @@ int QuorPacker::BestFit(int smallestSide, int largestSide) {
   for (const auto& rect : rects) {
     longestSide = std::max({longestSide, rect->width, rect->Height});
     shortestSide = std::min({shortestSide, rect->width, rect->Height});
-    if (rect->width > 0 && rect->Height > 0) totalArea += static_cast<std::int64_t>(rect->width) * rect->Height;
+    // Held at kAreaCap: one area is below it, so the sum cannot overflow.
+    if (rect->width > 0 && rect->Height > 0) {
+      totalArea = std::min(kAreaCap, totalArea + static_cast<std::int64_t>(rect->width) * rect->Height);
+    }
   }
   const std::int64_t margin = 2 * static_cast<std::int64_t>(border) + 2 * static_cast<std::int64_t>(spacing);
   const int start = std::max(PowerOfTwoFloor(ClampToInt(longestSide + margin)), smallest);
@@ -96,8 +105,11 @@ int QuorPacker::BestFit(int smallestSide, int largestSide) {
   // the area bound does not hold and every side is tried.
   const auto mayHoldAll = [&](std::int64_t side) {
     if (rects.empty() || spacing < 0) return true;
+    // The square of a usable side beyond 2^31 (a border far below 0) would
+    // leave the 64-bit range; such a side is simply tried.
     const std::int64_t usable = side - margin;
-    return shortestSide >= 1 && longestSide <= usable && totalArea <= usable * usable;
+    if (shortestSide < 1 || longestSide > usable) return false;
+    return usable > kUsableCap || totalArea <= usable * usable;
   };
 
   canSplit = 0;

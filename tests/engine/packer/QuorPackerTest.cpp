@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -131,6 +132,24 @@ TEST(QuorPackerTest, BestFitFromSideZeroEndsWhenNothingFits) {
   auto packer = test::MakeMaxRects(0, 0, 0);
   packer->AddRect(0, 0, nullptr, 0);
   EXPECT_EQ(packer->BestFit(0, 64), 0);
+}
+
+// Sizes near the int range: areas, their sum and the margins stay in range
+// and every size simply fails.
+TEST(QuorPackerTest, BestFitWithHugeRectanglesFails) {
+  constexpr int most = std::numeric_limits<int>::max();
+  auto packer = test::MakeMaxRects(0, 0, 1);
+  for (int i = 0; i < 4; ++i) packer->AddRect(most, most, nullptr, 0);
+  packer->AddRect(most, 1, nullptr, 0);
+  EXPECT_EQ(packer->BestFit(1, most), 0);
+  EXPECT_EQ(packer->rects[0]->area, most);
+
+  // A border so far below 0 that the usable side exceeds the int range: the
+  // usable area is then held to the int range and the rectangle fits.
+  auto wide = test::MakeMaxRects(std::numeric_limits<int>::min(), 0, 0);
+  wide->AddRect(most, most, nullptr, 0);
+  EXPECT_EQ(wide->BestFit(1, 64), 1);
+  EXPECT_EQ(wide->Width, 1);
 }
 
 TEST(QuorPackerTest, BestFitOpensSheetsOfTheLargestSideWhenSplitting) {
