@@ -2,7 +2,8 @@
 // with little- and big-endian readers and text helpers. A stream is at its end
 // when its position equals its size. Reads that must get all their bytes
 // throw StreamReadError; code that uses them catches it inside its own module
-// (no exception leaves a module).
+// (no exception leaves a module). A seek may go past the end; the stream is
+// then not at its end, and the next read fails.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,7 @@ class Stream {
   virtual bool CanSeek() const { return true; }
   virtual void Close() {}
 
-  bool Eof() const { return Pos() >= Size(); }
+  bool Eof() const { return Pos() == Size(); }
 
   // Exactly n bytes or StreamReadError.
   void ReadExact(void* buffer, std::size_t n);

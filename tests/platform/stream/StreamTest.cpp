@@ -23,9 +23,10 @@ TEST(Stream, EndianReadersReadBothOrdersAndThrowWhenShort) {
   EXPECT_EQ(little.Byte(), 0x07);
   EXPECT_TRUE(stream.Eof());
   EXPECT_THROW(little.Byte(), StreamReadError);
-  // A seek past the end is allowed; the next read fails.
+  // A seek past the end is allowed: the stream is not at its end, and the
+  // next read fails.
   EXPECT_TRUE(stream.Seek(100));
-  EXPECT_TRUE(stream.Eof());
+  EXPECT_FALSE(stream.Eof());
   EXPECT_THROW(big.Short(), StreamReadError);
 }
 
