@@ -3,9 +3,19 @@
 // requesters' filter texts are read as the application writes them.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+
 #include "platform/gui/FileFilter.h"
 #include "platform/gui/ScriptedSystemDialogs.h"
 #include "platform/gui/SystemDialogs.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/gui/GuiTestMain.h"
 
 namespace ornivel::platform {
 namespace {
@@ -88,6 +98,81 @@ TEST_F(Dialogs, InstallingNothingPutsQtsDialogsBack) {
   EXPECT_EQ(InstallSystemDialogs(nullptr), &scripted);
   EXPECT_NE(&CurrentSystemDialogs(), &scripted);
   InstallSystemDialogs(&scripted);
+}
+
+// Qt's dialogs as the provider sets them up: looked at while they are open,
+// then answered as a user answers them.
+class QtDialogs : public test::GuiTest {
+ protected:
+  void SetUp() override { previous = InstallSystemDialogs(nullptr); }
+  void TearDown() override {
+    InstallSystemDialogs(previous);
+    SetAppTitle("Ornivel");
+    test::GuiTest::TearDown();
+  }
+
+  // Runs look on the dialog once it is open; look answers it.
+  template <class D>
+  void WhenOpen(std::function<void(D&)> look) {
+    QTimer::singleShot(0, [look] {
+      auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      look(*dialog);
+    });
+  }
+
+  SystemDialogs* previous = nullptr;
+};
+
+TEST_F(QtDialogs, RequestersOpenOnlyExistingFilesAskBeforeReplacingAndGiveNothingWhenCancelled) {
+  struct Case {
+    const char* caption;
+    bool save;
+    QFileDialog::AcceptMode acceptMode;
+    QFileDialog::FileMode fileMode;
+  };
+  const Case cases[] = {
+      {"Load Project", false, QFileDialog::AcceptOpen, QFileDialog::ExistingFile},
+      {"Save Project", true, QFileDialog::AcceptSave, QFileDialog::AnyFile},
+  };
+  test::TempDir dir;
+  const std::string start = dir.Write("project.ornivel", "<project/>");
+  for (const Case& c : cases) {
+    WhenOpen<QFileDialog>([&c](QFileDialog& dialog) {
+      EXPECT_EQ(dialog.windowTitle(), c.caption);
+      EXPECT_EQ(dialog.acceptMode(), c.acceptMode) << c.caption;
+      EXPECT_EQ(dialog.fileMode(), c.fileMode) << c.caption;
+      EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite)) << c.caption;
+      EXPECT_EQ(dialog.nameFilters(), QStringList{"Ornivel Project File (*.ornivel)"})
+          << c.caption;
+      EXPECT_TRUE(dialog.selectedFiles().value(0).endsWith("/project.ornivel")) << c.caption;
+      dialog.reject();
+    });
+    EXPECT_EQ(RequestFile(c.caption, "Ornivel Project File:ornivel", c.save, start), "")
+        << c.caption;
+  }
+}
+
+TEST_F(QtDialogs, BoxesTakeTheApplicationTitleAndConfirmationsAnswerOkOrCancel) {
+  SetAppTitle("Quit Ornivel?");
+  for (bool ok : {true, false}) {
+    WhenOpen<QMessageBox>([ok](QMessageBox& box) {
+      EXPECT_EQ(box.windowTitle(), "Quit Ornivel?");
+      EXPECT_EQ(box.text(), "Your project is not saved.\nAre you sure?");
+      EXPECT_EQ(box.icon(), QMessageBox::Warning);
+      EXPECT_EQ(box.standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
+      box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+    });
+    EXPECT_EQ(Confirm("Your project is not saved.\nAre you sure?", true), ok);
+  }
+  SetAppTitle("Error");
+  WhenOpen<QMessageBox>([](QMessageBox& box) {
+    EXPECT_EQ(box.windowTitle(), "Error");
+    EXPECT_EQ(box.icon(), QMessageBox::Information);
+    EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->click();
+  });
+  Notify("Unable to load project '/x.ornivel'");
 }
 
 TEST(FileFilter, ReadsLabelledGroupsOfExtensions) {
