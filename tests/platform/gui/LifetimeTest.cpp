@@ -32,36 +32,17 @@ TEST_F(Lifetime, ADialogMayBeFreedFromTheHookOfItsOwnButton) {
     }
     return std::nullopt;
   });
-  QTest::mouseClick(ok->NativeWidget(), Qt::LeftButton);
+  // Clicked while the program waits, as it does between events.
+  QTimer::singleShot(0, [&] { QTest::mouseClick(ok->NativeWidget(), Qt::LeftButton); });
+  EXPECT_FALSE(WaitEvent());
   RemoveEmitEventHook(hook);
 
   EXPECT_EQ(dialog, nullptr);
   ASSERT_FALSE(dialogWidget.isNull());
   EXPECT_FALSE(dialogWidget->isVisible());  // gone from the screen at once
   EXPECT_TRUE(main->IsEnabled());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(dialogWidget.isNull());  // and deleted once back in the loop
-}
-
-// The program waits and polls without an event loop of its own: the widgets
-// of a window freed from a hook are deleted by the next wait or poll.
-TEST_F(Lifetime, WidgetsFreedFromAHookAreDeletedByTheNextPoll) {
-  Gadget* main = CreateWindow("Ornivel", 0, 0, 800, 560, nullptr, WindowTitleBar);
-  Gadget* dialog = CreateWindow("Atlas Name", 0, 0, 240, 90, main,
-                                WindowTitleBar | WindowToolFrame | WindowCentre);
-  Gadget* cancel = CreateButton("Cancel", 119, 31, 110, 31, dialog);
-  QPointer<QWidget> dialogWidget = dialog->NativeWidget();
-  const int hook = AddEmitEventHook(0, [&](const GuiEvent& event) -> std::optional<GuiEvent> {
-    if (event.source == cancel) {
-      FreeGadget(dialog);
-    }
-    return std::nullopt;
-  });
-  QTimer::singleShot(0, [&] { QTest::mouseClick(cancel->NativeWidget(), Qt::LeftButton); });
-  EXPECT_FALSE(WaitEvent());
-  RemoveEmitEventHook(hook);
   PollEvent();
-  EXPECT_TRUE(dialogWidget.isNull());
+  EXPECT_TRUE(dialogWidget.isNull());  // and deleted by the next poll
 }
 
 TEST_F(Lifetime, FreeingAWindowTakesItsGadgetsAndChildWindowsWithIt) {
