@@ -8,9 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <utility>
-#include <vector>
+#include <cstring>
 
 #include "app/core/AppActions.h"
 
@@ -25,60 +23,25 @@ bool Set(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-// Qt's messages until its platform is up are held back: when no platform
-// can be started they would only repeat what the one line says; once it is
-// up they are passed on as usual.
 QtMessageHandler passOn = nullptr;
 bool platformUp = false;
-struct HeldMessage {
-  QtMsgType type;
-  std::string category;
-  std::string file;
-  int line;
-  std::string function;
-  QString text;
-};
-std::vector<HeldMessage> held;
 
-void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (passOn != nullptr) {
-    passOn(type, context, text);
-  }
-}
-
-void PassOnHeld() {
-  for (const HeldMessage& message : std::exchange(held, {})) {
-    const QMessageLogContext context(message.file.c_str(), message.line,
-                                     message.function.c_str(), message.category.c_str());
-    PassOn(message.type, context, message.text);
-  }
-}
-
-const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
-
+// Until the platform is up, its own complaints about the display ("qt.qpa"
+// messages) only repeat what the one line says, and its abort is replaced by
+// that line. Every other message is passed on as usual.
 void StartUpMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (platformUp) {
-    PassOn(type, context, text);
-    return;
+  if (!platformUp) {
+    if (type == QtFatalMsg && text.contains(QStringLiteral("platform plugin"))) {
+      std::fputs(kNoDisplay, stderr);
+      std::_Exit(1);
+    }
+    if (context.category != nullptr && std::strncmp(context.category, "qt.qpa", 6) == 0) return;
   }
-  if (type == QtFatalMsg && text.contains(QStringLiteral("platform plugin"))) {
-    std::fputs(kNoDisplay, stderr);
-    std::_Exit(1);
-  }
-  if (type == QtFatalMsg) {
-    PassOnHeld();
-    PassOn(type, context, text);
-    return;
-  }
-  held.push_back({type, OrEmpty(context.category), OrEmpty(context.file), context.line,
-                  OrEmpty(context.function), text});
+  if (passOn != nullptr) passOn(type, context, text);
 }
 
 // Runs once the application object, with its platform, exists.
-void MarkPlatformUp() {
-  platformUp = true;
-  PassOnHeld();
-}
+void MarkPlatformUp() { platformUp = true; }
 
 }  // namespace
 
