@@ -263,12 +263,21 @@ class ListBoxGadget : public ItemGadget {
     item->setIcon(IconOf(index));
   }
   void QtRemove(int index) override {
-    // A single-select Qt list passes the selection of a removed item on to
-    // the next one; the selection goes with the item instead.
-    const bool selected = List()->item(index)->isSelected();
+    // A single-select Qt list selects the item that becomes current when
+    // the current one goes; here the selection goes with the removed item
+    // and the others keep theirs.
+    std::vector<int> kept;
+    for (int selected : SelectedItems()) {
+      if (selected != index) {
+        kept.push_back(selected < index ? selected : selected - 1);
+      }
+    }
     delete List()->takeItem(index);
-    if (selected && !multiple_) {
+    if (SelectedItems() != kept) {
       List()->clearSelection();
+      for (int selected : kept) {
+        List()->item(selected)->setSelected(true);
+      }
     }
   }
   void QtClear() override { List()->clear(); }

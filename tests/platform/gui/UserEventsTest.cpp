@@ -289,6 +289,16 @@ TEST_F(UserEvents, RemovingAnItemLeavesTheOtherItemsSelectionAlone) {
     EXPECT_TRUE(recorder.events().empty()) << c.name;
     FreeGadget(list);
   }
+  // An item the user left current but code deselected takes no selection
+  // with it either.
+  Gadget* list = CreateListBox(5, 5, 200, 120, window, ListSelection::Single);
+  for (const char* path : {"a", "b", "c"}) {
+    list->AddItem(path);
+  }
+  ClickItem(list, 1);
+  list->SelectItem(-1);
+  list->RemoveItem(1);
+  EXPECT_TRUE(list->SelectedItems().empty());
 }
 
 TEST_F(UserEvents, RemovingTheSelectedComboItemLeavesNoneSelected) {
