@@ -301,6 +301,24 @@ TEST_F(UserEvents, RemovingAnItemLeavesTheOtherItemsSelectionAlone) {
   EXPECT_TRUE(list->SelectedItems().empty());
 }
 
+TEST_F(UserEvents, ItemsAddedFromCodeAndTheFocusSelectNothing) {
+  for (ListSelection selection : {ListSelection::Single, ListSelection::Multiple}) {
+    Gadget* list = CreateListBox(5, 5, 200, 120, window, selection);
+    for (const char* path : {"a", "b", "c"}) {
+      list->AddItem(path);
+    }
+    list->InsertItem(0, "first");
+    list->ModifyItem(1, "A", ItemNormal, -1, "", nullptr);
+    window->Activate();
+    list->Activate();
+    QApplication::processEvents();
+    EXPECT_TRUE(list->SelectedItems().empty());
+    EXPECT_EQ(list->SelectedItem(), -1);
+    EXPECT_TRUE(recorder.events().empty());
+    FreeGadget(list);
+  }
+}
+
 TEST_F(UserEvents, RemovingTheSelectedComboItemLeavesNoneSelected) {
   Gadget* combo = CreateComboBox(5, 5, 200, 22, window);
   for (const char* name : {"JSON", "LibGDX", "Sparrow", "XML"}) {
