@@ -51,6 +51,9 @@ Gadget* MakeChildGadget(Gadget* group, int x, int y, int width, int height, Args
 // The root of a window's menu bar: a menu gadget owned by the window whose
 // entries go into bar.
 Gadget* CreateMenuBarRoot(Gadget* window, QMenuBar* bar);
+// Tells the window that its menu-bar root is gone, so WindowMenu gives
+// nullptr from then on.
+void ForgetMenuBarRoot(Gadget* window);
 
 // A Qt pixmap with the pixels of a 32-, 24- or 8-bit pixmap; a null one for
 // another format.

@@ -70,6 +70,9 @@ class MenuGadget : public Gadget {
   }
 
   ~MenuGadget() override {
+    if (role_ == Role::BarRoot) {
+      ForgetMenuBarRoot(window_);
+    }
     if (action_ != nullptr) {
       action_->setVisible(false);
       action_->deleteLater();

@@ -246,6 +246,14 @@ Gadget* CreateWindow(const std::string& title, int x, int y, int width, int heig
   return window;
 }
 
+void ForgetMenuBarRoot(Gadget* window) {
+  // While the window itself goes it is no WindowGadget any more, and nothing
+  // is left to tell.
+  if (WindowGadget* real = AsWindow(window)) {
+    real->SetMenuRoot(nullptr);
+  }
+}
+
 Gadget* WindowMenu(Gadget* window) {
   WindowGadget* real = AsWindow(window);
   return real != nullptr ? real->MenuRoot() : nullptr;

@@ -182,5 +182,13 @@ TEST_F(Menus, APopupMenuCarriesItsExtraToTheChosenEntry) {
   FreeGadget(popup);
 }
 
+TEST_F(Menus, AFreedMenuBarRootIsGoneFromItsWindow) {
+  FreeGadget(WindowMenu(window));
+  EXPECT_EQ(WindowMenu(window), nullptr);
+  UpdateWindowMenu(window);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(Bar()->actions().isEmpty());
+}
+
 }  // namespace
 }  // namespace ornivel::platform
