@@ -42,11 +42,7 @@ void DeleteCurrentAtlas() {
   if (found != state.projectAtlases.end()) {
     state.projectAtlases.erase(found);
   }
-  Gadget* list = state.gadgets.atlasList;
-  list->RemoveItem(AtlasItemIndex(atlas.get()));
-  // The list may pass the selection on to the next item; no atlas is
-  // selected now, so neither is an item.
-  list->SelectItem(-1);
+  state.gadgets.atlasList->RemoveItem(AtlasItemIndex(atlas.get()));
   SelectAtlas(nullptr);
   MarkChanged();
 }
