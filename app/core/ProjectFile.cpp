@@ -17,44 +17,31 @@ namespace {
 using XmlDocumentHold = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
 const xmlChar* XmlChars(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
-const xmlChar* XmlChars(const std::string& text) { return XmlChars(text.c_str()); }
 
 // --- Writing -------------------------------------------------------------
 
-// A child element holding the text; an empty text gives an element without
-// content. xmlNewTextChild takes the text as it is and the save escapes it.
-void AddText(xmlNodePtr parent, const char* name, const std::string& text) {
-  const std::string clean = XmlSafeText(text);
-  xmlNewTextChild(parent, nullptr, XmlChars(name), clean.empty() ? nullptr : XmlChars(clean));
-}
-
-void AddInteger(xmlNodePtr parent, const char* name, int value) {
-  AddText(parent, name, platform::IntToText(value));
-}
-
 // The element order of the file, which is not the field order of TAtlas.
-void AddAtlas(xmlNodePtr atlases, const TAtlas& atlas) {
-  xmlNodePtr element = xmlNewChild(atlases, nullptr, XmlChars("atlas"), nullptr);
-  if (element == nullptr) return;
-  // xmlNewProp stores the value as plain text (no entity references read).
-  xmlNewProp(element, XmlChars("name"), XmlChars(XmlSafeText(atlas.name)));
-  AddText(element, "exporterName", atlas.exporterName);
-  xmlNodePtr sourcePaths = xmlNewChild(element, nullptr, XmlChars("sourcePaths"), nullptr);
-  if (sourcePaths != nullptr) {
-    for (const std::string& path : atlas.sourcePaths) AddText(sourcePaths, "path", path);
-  }
-  AddInteger(element, "importPNG", atlas.importPNG);
-  AddInteger(element, "importJPEG", atlas.importJPEG);
-  AddText(element, "destinationPath", atlas.destinationPath);
-  AddInteger(element, "prefixItemNames", atlas.prefixItemNames);
-  AddInteger(element, "size", atlas.size);
-  AddInteger(element, "border", atlas.border);
-  AddInteger(element, "bleeding", atlas.bleeding);
-  AddInteger(element, "spacing", atlas.spacing);
-  AddInteger(element, "multiplePages", atlas.multiplePages);
-  AddInteger(element, "multiplePagesReal", atlas.multiplePagesReal);
-  AddInteger(element, "trimImages", atlas.trimImages);
-  AddInteger(element, "trimImagesReal", atlas.trimImagesReal);
+void AddAtlas(TXmlElement atlases, const TAtlas& atlas) {
+  TXmlElement element = atlases.AddChild("atlas");
+  element.SetAttribute("name", atlas.name);
+  element.AddTextChild("exporterName", atlas.exporterName);
+  TXmlElement sourcePaths = element.AddChild("sourcePaths");
+  for (const std::string& path : atlas.sourcePaths) sourcePaths.AddTextChild("path", path);
+  const auto addInteger = [&element](const char* name, int value) {
+    element.AddTextChild(name, platform::IntToText(value));
+  };
+  addInteger("importPNG", atlas.importPNG);
+  addInteger("importJPEG", atlas.importJPEG);
+  element.AddTextChild("destinationPath", atlas.destinationPath);
+  addInteger("prefixItemNames", atlas.prefixItemNames);
+  addInteger("size", atlas.size);
+  addInteger("border", atlas.border);
+  addInteger("bleeding", atlas.bleeding);
+  addInteger("spacing", atlas.spacing);
+  addInteger("multiplePages", atlas.multiplePages);
+  addInteger("multiplePagesReal", atlas.multiplePagesReal);
+  addInteger("trimImages", atlas.trimImages);
+  addInteger("trimImagesReal", atlas.trimImagesReal);
 }
 
 // --- Reading -------------------------------------------------------------
@@ -168,27 +155,12 @@ std::shared_ptr<TAtlas> ReadAtlas(const xmlNode* element) {
 }  // namespace
 
 std::optional<std::string> ProjectFileBytes(const ProjectAtlases& atlases) {
-  XmlDocumentHold document(xmlNewDoc(XmlChars("1.0")), &xmlFreeDoc);
-  if (!document) return std::nullopt;
-  xmlNodePtr project = xmlNewNode(nullptr, XmlChars("project"));
-  if (project == nullptr) return std::nullopt;
-  xmlDocSetRootElement(document.get(), project);
-  xmlNodePtr atlasesElement = xmlNewChild(project, nullptr, XmlChars("atlases"), nullptr);
-  if (atlasesElement == nullptr) return std::nullopt;
+  TXmlDocument document;
+  TXmlElement atlasesElement = document.SetRoot("project").AddChild("atlases");
   for (const std::shared_ptr<TAtlas>& atlas : atlases) {
     if (atlas) AddAtlas(atlasesElement, *atlas);
   }
-
-  xmlChar* bytes = nullptr;
-  int size = 0;
-  xmlDocDumpFormatMemory(document.get(), &bytes, &size, 1);
-  if (bytes == nullptr || size < 0) {
-    xmlFree(bytes);
-    return std::nullopt;
-  }
-  std::string text(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
-  xmlFree(bytes);
-  return text;
+  return document.FormattedText();
 }
 
 bool WriteProjectFile(const std::string& path, const ProjectAtlases& atlases) {

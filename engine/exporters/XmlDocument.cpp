@@ -89,6 +89,14 @@ TXmlElement TXmlElement::AddChild(const std::string& name) {
   return TXmlElement(xmlNewChild(node_, nullptr, XmlChars(name), nullptr));
 }
 
+TXmlElement TXmlElement::AddTextChild(const std::string& name, std::string_view text) {
+  if (node_ == nullptr) return TXmlElement(nullptr);
+  // xmlNewTextChild takes the text as it is; the save escapes it.
+  const std::string clean = XmlSafeText(text);
+  return TXmlElement(
+      xmlNewTextChild(node_, nullptr, XmlChars(name), clean.empty() ? nullptr : XmlChars(clean)));
+}
+
 void TXmlElement::SetAttribute(const std::string& name, std::string_view value) {
   if (node_ == nullptr) return;
   // xmlNewProp stores the value as plain text; unlike xmlNewDocProp it reads
@@ -115,19 +123,23 @@ TXmlElement TXmlDocument::SetRoot(const std::string& name) {
   return TXmlElement(root);
 }
 
-bool TXmlDocument::Save(const std::string& path) const {
-  if (doc_ == nullptr) return false;
+std::optional<std::string> TXmlDocument::FormattedText() const {
+  if (doc_ == nullptr) return std::nullopt;
   xmlChar* bytes = nullptr;
   int size = 0;
   xmlDocDumpFormatMemory(doc_, &bytes, &size, 1);
   if (bytes == nullptr || size < 0) {
     if (bytes != nullptr) xmlFree(bytes);
-    return false;
+    return std::nullopt;
   }
-  const bool written = platform::WriteFileAtomically(
-      path, std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size)));
+  std::string text(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
   xmlFree(bytes);
-  return written;
+  return text;
+}
+
+bool TXmlDocument::Save(const std::string& path) const {
+  const std::optional<std::string> text = FormattedText();
+  return text && platform::WriteFileAtomically(path, *text);
 }
 
 int SaveXmlDescription(const TXmlDocument& document, const TOutputNames& names, std::string& message) {

@@ -1,9 +1,10 @@
-// A thin hold on a libxml2 document as the XML exporters build it: elements
-// without namespace or text, attributes in the order set, and a formatted
-// save that replaces the file whole. Also the cleaning of texts for XML 1.0
-// and the item attributes the XML formats share.
+// A thin hold on a libxml2 document as the XML exporters and the project
+// file build it: elements without namespace, with attributes in the order set
+// or with text, and a formatted save that replaces the file whole. Also the
+// cleaning of texts for XML 1.0 and the item attributes the XML formats share.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ class TXmlElement {
  public:
   // A new last child element without content.
   TXmlElement AddChild(const std::string& name);
+  // A new last child element holding the text, cleaned by XmlSafeText and
+  // escaped by the save; an empty text gives an element without content.
+  TXmlElement AddTextChild(const std::string& name, std::string_view text);
   // Adds an attribute after the ones set before. The value is taken as
   // plain text (no entity references are read from it) and cleaned by
   // XmlSafeText; the save escapes it.
@@ -48,9 +52,12 @@ class TXmlDocument {
 
   // A new element made the document's root.
   TXmlElement SetRoot(const std::string& name);
-  // Writes the document indented (two spaces a level, LF line ends, the
-  // declaration without encoding) through a temporary file renamed over
-  // path. False when the file cannot be written; an old file then stays.
+  // The document as the save writes it: indented two spaces a level, LF
+  // line ends, the declaration without encoding. Nothing when libxml2
+  // cannot give it.
+  std::optional<std::string> FormattedText() const;
+  // Writes FormattedText through a temporary file renamed over path. False
+  // when the file cannot be written; an old file then stays.
   bool Save(const std::string& path) const;
 
  private:
