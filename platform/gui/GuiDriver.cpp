@@ -1,10 +1,12 @@
-// The Qt application object and the message pump behind PollSystemDriver.
+// The Qt application object, its end, and the message pump behind
+// PollSystemDriver.
 #include "platform/gui/GuiDriver.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QEventLoop>
+#include <QFont>
 
+#include "platform/gui/Gadget.h"
 #include "toolkit/helpers/SystemDriver.h"
 
 namespace ornivel::platform {
@@ -12,6 +14,9 @@ namespace ornivel::platform {
 namespace {
 
 bool pumping = false;
+// The application object InitGuiDriver made; nullptr when the process made
+// its own, or before.
+QApplication* ownApplication = nullptr;
 
 class QtMessagePump : public SystemDriver {
  public:
@@ -39,12 +44,16 @@ void InitGuiDriver() {
   static int argc = 1;
   static char name[] = "ornivel";
   static char* argv[] = {name, nullptr};
-  // Kept for the whole run (Qt holds it as QCoreApplication::instance()) and
-  // never destroyed: the program ends through exit() from inside an event
-  // handler, where tearing the application down under its own dispatch
-  // would crash.
-  new QApplication(argc, argv);
+  // Lives until ShutDownGuiDriver: the program's end request is carried out
+  // by the main loop, outside every handler, where the application can go.
+  ownApplication = new QApplication(argc, argv);
   UseLayoutFont();
+}
+
+void ShutDownGuiDriver() {
+  FreeAllGadgets();
+  delete ownApplication;
+  ownApplication = nullptr;
 }
 
 void ProcessPendingMessages() {
