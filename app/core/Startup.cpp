@@ -17,6 +17,7 @@
 #include "platform/gui/Events.h"
 #include "platform/gui/GuiDriver.h"
 #include "platform/gui/SystemDialogs.h"
+#include "toolkit/helpers/SystemDriver.h"
 #include "toolkit/image/ImageToolKit.h"
 #include "toolkit/registry/RegistryKey.h"
 
@@ -26,13 +27,21 @@ namespace {
 
 constexpr const char* kSettingsKeyPath = "HKEY_CURRENT_USER\\Software\\quor\\ornivel";
 
+// What PollSystemDriver reaches (the packer and "Make All" poll between
+// their steps): the GUI layer's pump, so the window stays responsive.
+class GuiMessagePump : public SystemDriver {
+ public:
+  void PollPendingMessages() override { platform::ProcessPendingMessages(); }
+};
+
 // The modules' own set-ups, in the order that numbers their callbacks, then
 // the GUI driver with its message pump and the one JSON null value.
 void SetUpModules() {
   InitRegistryKeyModule();
   SetupImageToolKitModule();
   platform::InitGuiDriver();
-  platform::InstallQtMessagePump();
+  static GuiMessagePump pump;
+  InstallSystemDriver(&pump);
   jsonNull();
 }
 

@@ -1,5 +1,4 @@
-// The Qt application object, its end, and the message pump behind
-// PollSystemDriver.
+// The Qt application object, its end, and the message pump.
 #include "platform/gui/GuiDriver.h"
 
 #include <QApplication>
@@ -7,7 +6,6 @@
 #include <QFont>
 
 #include "platform/gui/Gadget.h"
-#include "toolkit/helpers/SystemDriver.h"
 
 namespace ornivel::platform {
 
@@ -17,11 +15,6 @@ bool pumping = false;
 // The application object InitGuiDriver made; nullptr when the process made
 // its own, or before.
 QApplication* ownApplication = nullptr;
-
-class QtMessagePump : public SystemDriver {
- public:
-  void PollPendingMessages() override { ProcessPendingMessages(); }
-};
 
 // The layouts place gadgets at fixed pixel sizes made for a desktop font
 // about 11 pixels high and narrow; Qt's larger default would cut the
@@ -63,11 +56,6 @@ void ProcessPendingMessages() {
   pumping = true;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   pumping = false;
-}
-
-void InstallQtMessagePump() {
-  static QtMessagePump pump;
-  InstallSystemDriver(&pump);
 }
 
 }  // namespace ornivel::platform

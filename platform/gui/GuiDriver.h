@@ -1,7 +1,8 @@
 // The GUI driver: the one Qt application object of the process, its end,
 // and the message pump that handles pending window messages without
-// waiting, with its installation behind the toolkit's PollSystemDriver
-// seam. Gadgets, events and dialogs all need the driver set up first.
+// waiting. Gadgets, events and dialogs all need the driver set up first.
+// Who calls the pump (the application, behind its own polling seam) is
+// decided above this layer.
 #pragma once
 
 namespace ornivel::platform {
@@ -23,10 +24,5 @@ void ShutDownGuiDriver();
 // the emit hooks may run from here. A call made while a pump is already
 // running (from inside a handler) returns at once.
 void ProcessPendingMessages();
-
-// Installs ProcessPendingMessages as the system driver behind
-// PollSystemDriver (toolkit/helpers/SystemDriver.h), so the packer and the
-// make loop keep the window responsive. Called once at start-up.
-void InstallQtMessagePump();
 
 }  // namespace ornivel::platform
