@@ -2,6 +2,9 @@
 // with its changed marker, the remembered paths in the settings store, the
 // failures shown in error boxes, quitting, and the project reopened at the
 // next start.
+#include <QWidget>
+#include <QWindow>
+
 #include <optional>
 #include <ostream>
 #include <string>
@@ -73,6 +76,19 @@ TEST_F(Project, ANewProjectIsTitledAndMarkedChangedOnEdits) {
   EXPECT_TRUE(State().projectAtlases.empty());
   EXPECT_FALSE(G().noAtlasPanel->IsHidden());
   EXPECT_TRUE(TakeDialogs().empty()) << "unsaved changes are not asked about";
+}
+
+// The title bar shows the project's path as it is, a "[*]" in it included.
+TEST_F(Project, TheTitleBarShowsThePathAsItIs) {
+  const std::string path = temp.File("level[*] & <b>.ornivel");
+  auto shown = [this] {
+    return G().mainWindow->NativeWidget()->windowHandle()->title().toStdString();
+  };
+  SaveAs(path);
+  EXPECT_EQ(shown(), "Ornivel - " + path);
+  AddAtlas("Tiles");
+  EXPECT_EQ(shown(), "Ornivel - *" + path + " (changed)");
+  EXPECT_EQ(Title(), "Ornivel - *" + path + " (changed)");
 }
 
 TEST_F(Project, SaveAsWritesTheProjectAndRemembersIt) {
