@@ -106,12 +106,20 @@ class ChildProcess {
   int status_ = 0;
 };
 
-TEST(Program, StartsWithTheRememberedProjectAndKeepsRunning) {
-  ASSERT_EQ(platform::FileType(kProgram), platform::PathType::File)
-      << "build the program first; tests run from the build folder";
+// One start of the program: offscreen, with a settings store of its own.
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(platform::FileType(kProgram), platform::PathType::File)
+        << "build the program first; tests run from the build folder";
+  }
+
   test::TempDir temp;
-  test::ScopedEnvironment store("ORNIVEL_REGISTRY_DIR", temp.File("settings"));
-  test::ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
+  test::ScopedEnvironment store{"ORNIVEL_REGISTRY_DIR", temp.File("settings")};
+  test::ScopedEnvironment platform{"QT_QPA_PLATFORM", "offscreen"};
+};
+
+TEST_F(Program, StartsWithTheRememberedProjectAndKeepsRunning) {
   const std::string project = ORNIVEL_SOURCE_DIR "/examples/demo.ornivel";
   {
     std::unique_ptr<QuorRegistryKey> key = CreateRegistryKey(kSettingsKeyPath);
@@ -162,14 +170,9 @@ struct QuitWay {
 
 void PrintTo(const QuitWay& quit, std::ostream* out) { *out << quit.name; }
 
-class Quitting : public ::testing::TestWithParam<QuitWay> {};
+class Quitting : public Program, public ::testing::WithParamInterface<QuitWay> {};
 
 TEST_P(Quitting, EndsWithStatusZeroAndNothingOnStandardError) {
-  ASSERT_EQ(platform::FileType(kProgram), platform::PathType::File)
-      << "build the program first; tests run from the build folder";
-  test::TempDir temp;
-  test::ScopedEnvironment store("ORNIVEL_REGISTRY_DIR", temp.File("settings"));
-  test::ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
   test::ScopedEnvironment driver("LD_PRELOAD", std::string(ORNIVEL_QUIT_DRIVER));
   test::ScopedEnvironment way("ORNIVEL_TEST_QUIT", std::string(GetParam().way));
   // A sanitised program wants its runtime first among the libraries loaded;
