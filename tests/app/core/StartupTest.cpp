@@ -431,7 +431,7 @@ TEST_F(Menus, HotKeysReachTheProjectOperations) {
   EXPECT_EQ(G().atlasList->CountItems(), 0);
 
   QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
-  EXPECT_EQ(exitCodes, (std::vector<int>{0}));
+  EXPECT_EQ(State().exitCode, 0);
 }
 
 TEST_F(Menus, SaveAsAlwaysAsksAndAboutNamesTheVersion) {
@@ -468,9 +468,15 @@ TEST_F(Startup, NoticesAreCaptionedForTheOneBox) {
   }
 }
 
-TEST_F(Menus, TheCloseBoxQuits) {
+TEST_F(Menus, TheCloseBoxQuitsAndWhatFollowsIsNotCarriedOut) {
   test::PressCloseBox(G().mainWindow);
-  EXPECT_EQ(exitCodes, (std::vector<int>{0}));
+  EXPECT_EQ(State().exitCode, 0);
+  // The main loop ends the process once this event has been handled; what
+  // the user does before then does nothing.
+  Click(G().addAtlasButton);
+  ChooseMenu(G().mainWindow, "&Open Project");
+  EXPECT_EQ(G().nameDialog, nullptr);
+  EXPECT_TRUE(TakeDialogs().empty());
 }
 
 // --- The hook ------------------------------------------------------------------

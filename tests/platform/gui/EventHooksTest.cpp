@@ -11,7 +11,6 @@
 #include "platform/gui/GuiDriver.h"
 #include "platform/gui/Timer.h"
 #include "tests/support/gui/GuiTestMain.h"
-#include "toolkit/helpers/SystemDriver.h"
 
 namespace ornivel::platform {
 namespace {
@@ -154,22 +153,20 @@ TEST_F(EventHooks, TimersTickThroughTheHooksWhileTheLoopRuns) {
   EXPECT_EQ(timer.Ticks(), 2);
 }
 
-TEST_F(EventHooks, PollSystemDriverHandlesPendingMessagesOnceAndNeverNests) {
-  InstallQtMessagePump();
+TEST_F(EventHooks, ThePumpHandlesPendingMessagesOnceAndNeverNests) {
   int outer = 0;
   int nested = 0;
   QTimer::singleShot(0, [&] {
     ++outer;
-    // Posted from inside the pump: a nested poll must not run it.
+    // Posted from inside the pump: a nested pump must not run it.
     QTimer::singleShot(0, [&] { ++nested; });
-    PollSystemDriver();
+    ProcessPendingMessages();
   });
-  PollSystemDriver();
+  ProcessPendingMessages();
   EXPECT_EQ(outer, 1);
   EXPECT_EQ(nested, 0);
-  PollSystemDriver();
+  ProcessPendingMessages();
   EXPECT_EQ(nested, 1);
-  InstallSystemDriver(nullptr);
 }
 
 TEST_F(EventHooks, SettingUpTheDriverKeepsAnApplicationThatExists) {
