@@ -15,6 +15,7 @@
 #include "platform/gui/Events.h"
 #include "platform/gui/GuiDriver.h"
 #include "platform/gui/SystemDialogs.h"
+#include "platform/gui/Timer.h"
 #include "toolkit/image/ImageToolKit.h"
 #include "toolkit/registry/RegistryKey.h"
 
@@ -24,13 +25,15 @@ namespace {
 
 constexpr const char* kSettingsKeyPath = "HKEY_CURRENT_USER\\Software\\quor\\ornivel";
 
-// The modules' own set-ups, in the order that numbers their callbacks, then
-// the GUI driver with its message pump and the one JSON null value.
+// The modules' own set-ups, in the order that numbers their callbacks
+// ("Tick" 0, "Shared Image Toolkit Changed" 1), then the GUI driver with its
+// message pump and its timers, and the one JSON null value.
 void SetUpModules() {
   InitRegistryKeyModule();
   SetupImageToolKitModule();
   platform::InitGuiDriver();
   platform::InstallQtMessagePump();
+  platform::InstallQtTimerService();
   jsonNull();
 }
 
