@@ -65,8 +65,8 @@ std::int32_t QuorCallable::RemoveCallback(std::int32_t id, std::int32_t force) {
     --found->second.refCount;
     return 0;
   }
-  // Taken out of the map before its entry is freed: freeing may release the
-  // last outside reference to this very object only after the map is done.
+  // Out of the map before its entry is freed: the entry may hold the last
+  // reference to this object, so the map must be done with first.
   QuorCallableCallback registration = std::move(found->second);
   callbacks->erase(found);
   if (callbacks->empty()) {
@@ -84,7 +84,7 @@ std::int32_t QuorCallable::ClearCallbacks() {
   if (!callbacks) {
     return 0;
   }
-  // The map leaves the object first, for the same reason as above.
+  // The map leaves the object before any entry is freed, as above.
   const std::unique_ptr<std::map<std::string, QuorCallableCallback>> registrations = std::move(callbacks);
   for (auto& [key, registration] : *registrations) {
     FreeHandler(registration);
