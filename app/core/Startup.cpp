@@ -17,6 +17,7 @@
 #include "platform/gui/Events.h"
 #include "platform/gui/GuiDriver.h"
 #include "platform/gui/SystemDialogs.h"
+#include "platform/gui/Timer.h"
 #include "toolkit/helpers/SystemDriver.h"
 #include "toolkit/image/ImageToolKit.h"
 #include "toolkit/registry/RegistryKey.h"
@@ -34,14 +35,16 @@ class GuiMessagePump : public SystemDriver {
   void PollPendingMessages() override { platform::ProcessPendingMessages(); }
 };
 
-// The modules' own set-ups, in the order that numbers their callbacks, then
-// the GUI driver with its message pump and the one JSON null value.
+// The modules' own set-ups, in the order that numbers their callbacks
+// ("Tick" 0, "Shared Image Toolkit Changed" 1), then the GUI driver with its
+// message pump and its timers, and the one JSON null value.
 void SetUpModules() {
   InitRegistryKeyModule();
   SetupImageToolKitModule();
   platform::InitGuiDriver();
   static GuiMessagePump pump;
   InstallSystemDriver(&pump);
+  platform::InstallQtTimerService();
   jsonNull();
 }
 
