@@ -184,6 +184,15 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"LargeByPixmap", 600, 500, 60, 60, 1, 60, 50}),
     test::CaseName<FitCase>);
 
+TEST(FitToRectTest, ResizeBeyondWhatAPixmapHoldsLeavesNoImage) {
+  // A wide image matched to a box 2^29 pixels wide: no pixmap row can hold
+  // that, so the resize fails and the toolkit is left without an image.
+  auto image = GradientImage(700, 600);
+  image->FitToRect(536870912, 500, 1);
+  EXPECT_EQ(image->isValid(), 0);
+  EXPECT_EQ(image->dirtyCRC, 1);
+}
+
 TEST(FitToRectTest, PixmapResizeTakesNearestPixels) {
   auto image = GradientImage(600, 600);
   image->FitToRect(60, 60, 1);
