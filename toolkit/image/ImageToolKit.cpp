@@ -45,10 +45,6 @@ std::string FileSystemPath(const std::string& given, const std::string& stored) 
   return stored;
 }
 
-std::string SharedImageKey(const std::string& path, int frame) {
-  return "[" + path + "][" + platform::IntToText(frame) + "]";
-}
-
 // Moves a negative origin of a span to 0, shortening the span by as much.
 void ClipNegativeOrigin(std::int64_t& origin, std::int64_t& extent) {
   if (origin >= 0) return;
@@ -377,6 +373,10 @@ void QuorImageToolKit::Bleed(int n, int r, int g, int b, int a) {
   ReplaceBitmap(enlarged);
 }
 
+std::string SharedImageToolKitKey(const std::string& path, int frame) {
+  return "[" + path + "][" + platform::IntToText(frame) + "]";
+}
+
 void SetupImageToolKitModule() {
   static bool done = false;
   if (done) return;
@@ -391,23 +391,20 @@ std::shared_ptr<QuorImageToolKit> LoadImageToolKit(const std::string& path, int 
     auto toolkit = std::make_shared<QuorImageToolKit>();
     return toolkit->Load(path, frame) ? toolkit : nullptr;
   }
-  const std::string key = SharedImageKey(path, frame);
+  const std::string key = SharedImageToolKitKey(path, frame);
   if (auto registered = std::dynamic_pointer_cast<QuorImageToolKit>(SharedImageToolKits->Get(key))) {
     SharedImageToolKits->Use(key);
     return registered;
   }
   auto toolkit = std::make_shared<QuorImageToolKit>();
   if (!toolkit->Load(path, frame)) return nullptr;
-  toolkit->shared = 1;
-  toolkit->sharedKey = key;
-  toolkit->sharedRefCounter = SharedImageToolKits;
-  SharedImageToolKits->add(key, toolkit);
+  RegisterSharedToolkit(toolkit, SharedImageToolKits, key);
   return toolkit;
 }
 
 std::shared_ptr<QuorImageToolKit> GetSharedImageToolKit(const std::string& path, int frame) {
   SetupImageToolKitModule();
-  return std::dynamic_pointer_cast<QuorImageToolKit>(SharedImageToolKits->Get(SharedImageKey(path, frame)));
+  return std::dynamic_pointer_cast<QuorImageToolKit>(SharedImageToolKits->Get(SharedImageToolKitKey(path, frame)));
 }
 
 }  // namespace ornivel

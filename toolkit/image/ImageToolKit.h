@@ -243,6 +243,10 @@ extern std::shared_ptr<QuorRefCounter> SharedAnimationToolKits;
 // one use; a failed load registers nothing and gives nullptr.
 std::shared_ptr<QuorImageToolKit> LoadImageToolKit(const std::string& path, int frame, int shared);
 
+// The key of path (exactly as given) and frame in SharedImageToolKits:
+// "[" + path + "][" + frame + "]".
+std::string SharedImageToolKitKey(const std::string& path, int frame);
+
 // The toolkit registered under path and frame, no use counted; nullptr when
 // none is (or the entry is no image toolkit).
 std::shared_ptr<QuorImageToolKit> GetSharedImageToolKit(const std::string& path, int frame);

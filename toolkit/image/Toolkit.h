@@ -39,4 +39,10 @@ class QuorToolkit {
   std::int32_t refCount = 1;
 };
 
+// Marks toolkit as shared under key in registry and enters it there with one
+// use. For a key under which registry holds no entry (an entry there would
+// count one more use of its own object instead).
+void RegisterSharedToolkit(const std::shared_ptr<QuorToolkit>& toolkit,
+                           const std::shared_ptr<QuorRefCounter>& registry, const std::string& key);
+
 }  // namespace ornivel
