@@ -30,6 +30,9 @@ void QuorAnimationToolKit::reset() {
 }
 
 int QuorAnimationToolKit::Load(const std::string& newPath, int sharedFrames) {
+  // A hook run while messages are handled may drop the last other reference
+  // to this toolkit; it stays alive until the Load is done.
+  const std::shared_ptr<QuorObject> keepAlive = weak_from_this().lock();
   reset();
   const std::uint64_t loadReset = resets_;
   if (sharedFrames) {

@@ -7,16 +7,17 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/callbacks/QuorObject.h"
+
 namespace ornivel {
 
 class QuorRefCounter;
 
-class QuorToolkit {
+// A QuorObject, so that a toolkit can be handed around in callback records
+// and give out a counted reference to itself.
+class QuorToolkit : public QuorObject {
  public:
   QuorToolkit() = default;
-  virtual ~QuorToolkit() = default;
-  QuorToolkit(const QuorToolkit&) = delete;
-  QuorToolkit& operator=(const QuorToolkit&) = delete;
 
   // Releases the subclass's pixels; the object itself stays usable.
   virtual void OnFree() = 0;

@@ -275,6 +275,17 @@ TEST_F(AnimationTest, HookThatFreesTheToolkitWhileItLoadsEndsTheLoad) {
   EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(path, 0)), 0);
 }
 
+TEST_F(AnimationTest, HookThatDropsTheLastReferenceWhileItLoadsLeavesTheLoadWhole) {
+  const std::string path = ThreeFrames();
+  auto animation = std::make_shared<QuorAnimationToolKit>();
+  const std::weak_ptr<QuorAnimationToolKit> watched = animation;
+  QuorAnimationToolKit* loading = animation.get();
+  HookDriver driver([&] { animation.reset(); });
+  EXPECT_EQ(loading->Load(path, 0), 1);
+  EXPECT_EQ(driver.polls, 3);
+  EXPECT_TRUE(watched.expired());
+}
+
 TEST_F(AnimationTest, HookThatReloadsTheToolkitWhileItLoadsKeepsTheReload) {
   const std::string path = ThreeFrames();
   const std::string other = dir.Write("two.gif", test::EncodeGif(3, 3, {kColours[2], kColours[0]}));
