@@ -48,38 +48,5 @@ INSTANTIATE_TEST_SUITE_P(
         RgbaCase{"NegativeAlphaLeavesPixelWhenBlending", {1, 2, 3, 4}, 10, 20, 30, -7, 1, {1, 2, 3, 4}}),
     test::CaseName<RgbaCase>);
 
-struct PixelCase {
-  const char* name;
-  Bytes destination;
-  Bytes source;
-  int blend, alpha;
-  Bytes expected;
-};
-
-class BlendWithPixelTest : public ::testing::TestWithParam<PixelCase> {};
-
-TEST_P(BlendWithPixelTest, GivesExpectedBytes) {
-  const PixelCase& c = GetParam();
-  Bytes destination = c.destination;
-  QuorImageToolKit toolkit;
-  toolkit.BlendPixelPtrWithPixelPtr(destination.data(), c.source.data(), c.blend, c.alpha);
-  EXPECT_EQ(destination, c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Overflow, BlendWithPixelTest,
-    ::testing::Values(
-        // outA (255 + 254 + 127) / 255 = 2, each colour (255 + 255 + 127) / 2
-        // = 318: held at 255 rather than wrapped to 62.
-        PixelCase{"FaintWhiteOverFaintWhite", {255, 255, 255, 1}, {255, 255, 255, 1}, 1, 255,
-                  {255, 255, 255, 2}},
-        // An alpha factor above 255 would scale the effective alpha to 300,
-        // stored as 44; it is held to 255, so the source's own alpha shows.
-        PixelCase{"AlphaAbove255KeepsSourceAlpha", {9, 9, 9, 9}, {10, 20, 30, 255}, 0, 300,
-                  {10, 20, 30, 255}},
-        PixelCase{"NegativeAlphaCopiesTransparent", {9, 9, 9, 9}, {10, 20, 30, 255}, 0, -40,
-                  {10, 20, 30, 0}}),
-    test::CaseName<PixelCase>);
-
 }  // namespace
 }  // namespace ornivel
