@@ -1,8 +1,11 @@
 // QuorImageToolKit: one image as 32-bit pixels (bytes blue, green, red,
 // alpha; (0, 0) the top-left pixel) in a FreeImage bitmap, loaded from a file
-// or created, measured, trim-analysed, cut, bled, pasted and saved as PNG.
+// or created, measured, trim-analysed, cut, bled, pasted and saved as PNG,
+// and edited by the pixel operations (PixelOps.cpp, Drawing.cpp, Blend.cpp).
 // Also the loader LoadImageToolKit and the module-wide registry of shared
-// image toolkits. Safe decoding lives in ImageDecode.h, CRC-32 in Crc32.h.
+// image toolkits. Safe decoding lives in ImageDecode.h, CRC-32 in Crc32.h,
+// animations in AnimationToolKit.h, re-keying a shared toolkit in
+// SharedImageChange.h.
 #pragma once
 
 #include <array>
