@@ -7,6 +7,7 @@
 
 #include "app/core/AppActions.h"
 #include "app/core/AppState.h"
+#include "app/core/DesktopBridge.h"
 #include "app/core/MainWindow.h"
 #include "engine/build/MakeState.h"
 #include "engine/exporters/RegisterExporters.h"
@@ -25,12 +26,14 @@ namespace {
 constexpr const char* kSettingsKeyPath = "HKEY_CURRENT_USER\\Software\\quor\\ornivel";
 
 // The modules' own set-ups, in the order that numbers their callbacks, then
-// the GUI driver with its message pump and the one JSON null value.
+// the GUI driver with its message pump, the desktop services behind the
+// system extras and the one JSON null value.
 void SetUpModules() {
   InitRegistryKeyModule();
   SetupImageToolKitModule();
   platform::InitGuiDriver();
   platform::InstallQtMessagePump();
+  InstallDesktopBridge();
   jsonNull();
 }
 
