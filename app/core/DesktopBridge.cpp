@@ -11,15 +11,8 @@ namespace {
 
 class GuiDesktopServices : public DesktopServices {
  public:
-  std::vector<ChosenFile> RequestFiles(const FileRequest& request) override {
-    const platform::FileRequest asked{request.title,       request.filter,      request.filterIndex,
-                                      request.save,        request.multiSelect, request.initialName,
-                                      request.initialFolder};
-    std::vector<ChosenFile> chosen;
-    for (const platform::ChosenFile& file : platform::RequestFiles(asked)) {
-      chosen.push_back(ChosenFile{file.folder, file.name});
-    }
-    return chosen;
+  std::vector<platform::ChosenFile> RequestFiles(const platform::FileRequest& request) override {
+    return platform::RequestFiles(request);
   }
 
   bool VirtualKeyDown(int virtualKey) override { return platform::VirtualKeyDown(virtualKey); }

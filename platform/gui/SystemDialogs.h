@@ -14,31 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs/FileRequest.h"
+
 namespace ornivel::platform {
-
-// What a file-list requester is asked to show.
-struct FileRequest {
-  std::string caption;
-  std::string filter;
-  // The 1-based filter group shown first; 0 (or one beyond the groups) for
-  // the first group.
-  int filterIndex = 0;
-  // A save requester, else an open requester of existing files.
-  bool save = false;
-  // An open requester that accepts several files.
-  bool multiSelect = false;
-  // The file name filled in and the folder opened; "" leaves each to the
-  // requester.
-  std::string initialName;
-  std::string initialFolder;
-};
-
-// One file chosen in a file-list requester: its folder and its name there.
-struct ChosenFile {
-  std::string folder;
-  std::string name;
-  bool operator==(const ChosenFile&) const = default;
-};
 
 class SystemDialogs {
  public:

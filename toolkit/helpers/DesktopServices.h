@@ -8,45 +8,18 @@
 
 #include <array>
 #include <optional>
-#include <string>
 #include <vector>
 
+#include "platform/dialogs/FileRequest.h"
+
 namespace ornivel {
-
-// One file requester as the services open it.
-struct FileRequest {
-  std::string title;
-  // The groups offered, in the requesters' form ("Image File:png,jpg,jpeg",
-  // groups separated by ";", a list without ":" labelled "Files"); "" offers
-  // every file.
-  std::string filter;
-  // The 1-based group the requester starts on; 0 for the first.
-  int filterIndex = 0;
-  // A save requester (asks before replacing a file and gives one path) or
-  // an open requester (only existing files).
-  bool save = false;
-  // An open requester that accepts several files.
-  bool multiSelect = false;
-  // The file name filled in, and the folder the requester opens in ("" for
-  // its own choice).
-  std::string initialName;
-  std::string initialFolder;
-};
-
-// One chosen file: the folder it lies in and its name there, as the
-// requester gives them (a name may hold any character, ";" included).
-struct ChosenFile {
-  std::string folder;
-  std::string name;
-  bool operator==(const ChosenFile&) const = default;
-};
 
 class DesktopServices {
  public:
   virtual ~DesktopServices() = default;
   // Opens the requester modally; the chosen files in the requester's order,
   // none when cancelled. The keyboard focus is back where it was afterwards.
-  virtual std::vector<ChosenFile> RequestFiles(const FileRequest& request) = 0;
+  virtual std::vector<platform::ChosenFile> RequestFiles(const platform::FileRequest& request) = 0;
   // True while the key or mouse button with that Windows virtual-key code
   // is held down.
   virtual bool VirtualKeyDown(int virtualKey) = 0;

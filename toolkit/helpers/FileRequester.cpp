@@ -30,7 +30,7 @@ int FilterIndex(std::string_view filter, std::string_view startPath) {
   return 1 + static_cast<int>(std::count(framed.begin(), framed.begin() + static_cast<std::ptrdiff_t>(match), ';'));
 }
 
-std::string JoinFolderAndName(const ChosenFile& file) {
+std::string JoinFolderAndName(const platform::ChosenFile& file) {
   if (file.folder.empty()) return file.name;
   return file.folder.back() == '/' ? file.folder + file.name : file.folder + "/" + file.name;
 }
@@ -42,8 +42,8 @@ std::vector<std::string> RequestFiles(std::string_view title, std::string_view f
   DesktopServices* services = InstalledDesktopServices();
   if (services == nullptr) return {};
 
-  FileRequest request;
-  request.title = title;
+  platform::FileRequest request;
+  request.caption = title;
   request.filter = filter;
   request.filterIndex = FilterIndex(filter, startPath);
   request.save = save != 0;
@@ -58,7 +58,7 @@ std::vector<std::string> RequestFiles(std::string_view title, std::string_view f
   }
 
   std::vector<std::string> paths;
-  for (const ChosenFile& file : services->RequestFiles(request)) paths.push_back(JoinFolderAndName(file));
+  for (const platform::ChosenFile& file : services->RequestFiles(request)) paths.push_back(JoinFolderAndName(file));
   return paths;
 }
 

@@ -20,10 +20,10 @@ class FakeDesktop : public DesktopServices {
   FakeDesktop(const FakeDesktop&) = delete;
   FakeDesktop& operator=(const FakeDesktop&) = delete;
 
-  std::vector<ChosenFile> RequestFiles(const FileRequest& request) override {
+  std::vector<platform::ChosenFile> RequestFiles(const platform::FileRequest& request) override {
     requests.push_back(request);
     if (answers.empty()) return {};
-    std::vector<ChosenFile> answer = answers.front();
+    std::vector<platform::ChosenFile> answer = answers.front();
     answers.pop_front();
     return answer;
   }
@@ -33,8 +33,8 @@ class FakeDesktop : public DesktopServices {
   }
   std::optional<std::array<int, 2>> CursorPosition() override { return cursor; }
 
-  std::vector<FileRequest> requests;
-  std::deque<std::vector<ChosenFile>> answers;
+  std::vector<platform::FileRequest> requests;
+  std::deque<std::vector<platform::ChosenFile>> answers;
   std::set<int> down;
   std::vector<int> asked;
   std::optional<std::array<int, 2>> cursor;

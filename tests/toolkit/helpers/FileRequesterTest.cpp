@@ -68,7 +68,7 @@ TEST(FileRequesterTest, PassesTheTitleAndModes) {
   RequestFiles("Save atlas", "XML:xml", 1, 0, "");
   RequestFiles("Add images", "", 0, 7, "");
   ASSERT_EQ(desktop.requests.size(), 2u);
-  EXPECT_EQ(desktop.requests[0].title, "Save atlas");
+  EXPECT_EQ(desktop.requests[0].caption, "Save atlas");
   EXPECT_TRUE(desktop.requests[0].save);
   EXPECT_FALSE(desktop.requests[0].multiSelect);
   EXPECT_FALSE(desktop.requests[1].save);
