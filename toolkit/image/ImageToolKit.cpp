@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
 #include "toolkit/callbacks/Callbacks.h"
-#include "toolkit/helpers/Colour.h"
 #include "toolkit/helpers/Path.h"
+#include "toolkit/image/BitmapEdit.h"
 #include "toolkit/image/ImageDecode.h"
 
 namespace ornivel {
@@ -48,10 +47,6 @@ std::string FileSystemPath(const std::string& given, const std::string& stored) 
   return stored;
 }
 
-std::string SharedImageKey(const std::string& path, int frame) {
-  return "[" + path + "][" + platform::IntToText(frame) + "]";
-}
-
 // Moves a negative origin of a span to 0, shortening the span by as much.
 void ClipNegativeOrigin(std::int64_t& origin, std::int64_t& extent) {
   if (origin >= 0) return;
@@ -62,17 +57,6 @@ void ClipNegativeOrigin(std::int64_t& origin, std::int64_t& extent) {
 // A FreeImage paste in copy mode of a piece that may be missing.
 void PasteCopy(FIBITMAP* destination, FIBITMAP* piece, std::int64_t x, std::int64_t y) {
   if (piece) FreeImage_Paste(destination, piece, static_cast<int>(x), static_cast<int>(y), 256);
-}
-
-// A rectangle copy whose right and bottom edges are computed without
-// overflow; nullptr when they leave the int range.
-FIBITMAP* CopyRect(FIBITMAP* bitmap, std::int64_t left, std::int64_t top, std::int64_t right,
-                   std::int64_t bottom) {
-  for (const std::int64_t edge : {left, top, right, bottom}) {
-    if (edge < INT_MIN || edge > INT_MAX) return nullptr;
-  }
-  return FreeImage_Copy(bitmap, static_cast<int>(left), static_cast<int>(top),
-                        static_cast<int>(right), static_cast<int>(bottom));
 }
 
 }  // namespace
@@ -100,19 +84,8 @@ void QuorImageToolKit::RebuildFromPixmap() {
 int QuorImageToolKit::Create(int width, int height, int r, int g, int b, int a) {
   ReplaceBitmap(nullptr);
   path.clear();
-  if (width < 1 || height < 1) return 0;
-  FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
-                                        FI_RGBA_BLUE_MASK);
+  FIBITMAP* bitmap = AllocateFilled(width, height, r, g, b, a);
   if (!bitmap) return 0;
-  const std::uint32_t word = PackARGB(r, g, b, a);
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
-                                 static_cast<std::uint8_t>(word >> 16),
-                                 static_cast<std::uint8_t>(word >> 24)};
-  BYTE* firstRow = FreeImage_GetScanLine(bitmap, 0);
-  for (int x = 0; x < width; ++x) std::memcpy(firstRow + 4 * x, bytes, 4);
-  for (int y = 1; y < height; ++y) {
-    std::memcpy(FreeImage_GetScanLine(bitmap, y), firstRow, 4 * static_cast<std::size_t>(width));
-  }
   ReplaceBitmap(bitmap);
   return 1;
 }
@@ -382,12 +355,7 @@ void QuorImageToolKit::Bleed(int n, int r, int g, int b, int a) {
     }
   }
 
-  RGBQUAD colour{};
-  colour.rgbRed = static_cast<BYTE>(r);
-  colour.rgbGreen = static_cast<BYTE>(g);
-  colour.rgbBlue = static_cast<BYTE>(b);
-  colour.rgbReserved = static_cast<BYTE>(a);
-  FIBITMAP* enlarged = FreeImage_EnlargeCanvas(image_, n, n, n, n, &colour, FI_COLOR_IS_RGBA_COLOR);
+  FIBITMAP* enlarged = ChangeCanvas(image_, n, n, n, n, r, g, b, a);
   if (enlarged) {
     for (std::int64_t i = 0; i < n; ++i) {
       PasteCopy(enlarged, leftColumn, i, n);
@@ -407,36 +375,8 @@ void QuorImageToolKit::Bleed(int n, int r, int g, int b, int a) {
   ReplaceBitmap(enlarged);
 }
 
-void QuorImageToolKit::BlendPixelPtrWithPixelPtr(std::uint8_t* destination,
-                                                 const std::uint8_t* source, int blend, int alpha) {
-  const int sourceAlpha = source[FI_RGBA_ALPHA];
-  const int effective =
-      alpha == 255 ? sourceAlpha : static_cast<int>((sourceAlpha / 255.0) * alpha);
-  auto copyPixel = [&] {
-    destination[FI_RGBA_RED] = source[FI_RGBA_RED];
-    destination[FI_RGBA_GREEN] = source[FI_RGBA_GREEN];
-    destination[FI_RGBA_BLUE] = source[FI_RGBA_BLUE];
-    destination[FI_RGBA_ALPHA] = static_cast<std::uint8_t>(effective);
-  };
-  if (!blend || effective == 255) {
-    copyPixel();
-    return;
-  }
-  if (sourceAlpha == 0) return;
-  const int destinationAlpha = destination[FI_RGBA_ALPHA];
-  if (destinationAlpha == 0) {
-    copyPixel();
-    return;
-  }
-  const int outAlpha = (effective * 255 + (255 - effective) * destinationAlpha + 127) / 255;
-  // Only an alpha argument outside 0..255 can bring the result to 0 or below.
-  if (outAlpha <= 0) return;
-  const int ownWeight = ((255 - effective) * destinationAlpha + 127) / 255;
-  for (const int channel : {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE}) {
-    destination[channel] = static_cast<std::uint8_t>(
-        (effective * source[channel] + ownWeight * destination[channel] + 127) / outAlpha);
-  }
-  destination[FI_RGBA_ALPHA] = static_cast<std::uint8_t>(outAlpha);
+std::string SharedImageToolKitKey(const std::string& path, int frame) {
+  return "[" + path + "][" + platform::IntToText(frame) + "]";
 }
 
 void SetupImageToolKitModule() {
@@ -457,23 +397,20 @@ std::shared_ptr<QuorImageToolKit> LoadImageToolKit(const std::string& path, int 
     auto toolkit = std::make_shared<QuorImageToolKit>();
     return toolkit->Load(path, frame) ? toolkit : nullptr;
   }
-  const std::string key = SharedImageKey(path, frame);
+  const std::string key = SharedImageToolKitKey(path, frame);
   if (auto registered = std::dynamic_pointer_cast<QuorImageToolKit>(SharedImageToolKits->Get(key))) {
     SharedImageToolKits->Use(key);
     return registered;
   }
   auto toolkit = std::make_shared<QuorImageToolKit>();
   if (!toolkit->Load(path, frame)) return nullptr;
-  toolkit->shared = 1;
-  toolkit->sharedKey = key;
-  toolkit->sharedRefCounter = SharedImageToolKits;
-  SharedImageToolKits->add(key, toolkit);
+  RegisterSharedToolkit(toolkit, SharedImageToolKits, key);
   return toolkit;
 }
 
 std::shared_ptr<QuorImageToolKit> GetSharedImageToolKit(const std::string& path, int frame) {
   SetupImageToolKitModule();
-  return std::dynamic_pointer_cast<QuorImageToolKit>(SharedImageToolKits->Get(SharedImageKey(path, frame)));
+  return std::dynamic_pointer_cast<QuorImageToolKit>(SharedImageToolKits->Get(SharedImageToolKitKey(path, frame)));
 }
 
 }  // namespace ornivel

@@ -302,7 +302,14 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{"BlendOntoTransparentCopies", {9, 9, 9, 0}, {10, 20, 30, 255}, 1, 128, {10, 20, 30, 128}},
         BlendCase{"TransparentSourceLeavesDestination", {9, 8, 7, 6}, {10, 20, 30, 0}, 1, 128, {9, 8, 7, 6}},
         BlendCase{"OpaqueEffectiveAlphaCopies", {9, 8, 7, 6}, {10, 20, 30, 255}, 1, 255, {10, 20, 30, 255}},
-        BlendCase{"CopyKeepsTransparentSource", {9, 8, 7, 6}, {10, 20, 30, 0}, 0, 255, {10, 20, 30, 0}}),
+        BlendCase{"CopyKeepsTransparentSource", {9, 8, 7, 6}, {10, 20, 30, 0}, 0, 255, {10, 20, 30, 0}},
+        // outA (255 + 254 + 127) / 255 = 2, each colour (255 + 255 + 127) / 2
+        // = 318: held at 255 rather than wrapped to 62.
+        BlendCase{"FaintWhiteOverFaintWhite", {255, 255, 255, 1}, {255, 255, 255, 1}, 1, 255, {255, 255, 255, 2}},
+        // An alpha factor above 255 would scale the effective alpha to 300,
+        // stored as 44; it is held to 255, so the source's own alpha shows.
+        BlendCase{"AlphaAbove255KeepsSourceAlpha", {9, 9, 9, 9}, {10, 20, 30, 255}, 0, 300, {10, 20, 30, 255}},
+        BlendCase{"NegativeAlphaCopiesTransparent", {9, 9, 9, 9}, {10, 20, 30, 255}, 0, -40, {10, 20, 30, 0}}),
     test::CaseName<BlendCase>);
 
 // ---- Bleed ----
