@@ -10,6 +10,7 @@
 
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
+#include "toolkit/callbacks/Callbacks.h"
 #include "toolkit/helpers/Colour.h"
 #include "toolkit/helpers/Path.h"
 #include "toolkit/image/ImageDecode.h"
@@ -18,6 +19,7 @@ namespace ornivel {
 
 std::shared_ptr<QuorRefCounter> SharedImageToolKits;
 std::shared_ptr<QuorRefCounter> SharedAnimationToolKits;
+std::int32_t SharedImageToolKitChangedId = -1;
 
 namespace {
 
@@ -473,6 +475,10 @@ void SetupImageToolKitModule() {
   static bool done = false;
   if (done) return;
   done = true;
+  // The callback module first (it registers "Tick" as id 0), then this
+  // module's own callback name, then the registries.
+  InitCallableModule();
+  SharedImageToolKitChangedId = RegisterCallbackId("Shared Image Toolkit Changed");
   SharedImageToolKits = std::make_shared<QuorRefCounter>();
   SharedAnimationToolKits = std::make_shared<QuorRefCounter>();
 }
