@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
+#include <optional>
 
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
@@ -54,9 +56,25 @@ void ClipNegativeOrigin(std::int64_t& origin, std::int64_t& extent) {
   origin = 0;
 }
 
-// A FreeImage paste in copy mode of a piece that may be missing.
+// A FreeImage paste in copy mode.
 void PasteCopy(FIBITMAP* destination, FIBITMAP* piece, std::int64_t x, std::int64_t y) {
-  if (piece) FreeImage_Paste(destination, piece, static_cast<int>(x), static_cast<int>(y), 256);
+  FreeImage_Paste(destination, piece, static_cast<int>(x), static_cast<int>(y), 256);
+}
+
+// The bytes of a bitmap saved as PNG; nothing when FreeImage cannot make
+// them.
+std::optional<std::string> EncodePng(FIBITMAP* bitmap) {
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  if (!memory) return std::nullopt;
+  std::optional<std::string> bytes;
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (FreeImage_SaveToMemory(FIF_PNG, bitmap, memory, PNG_DEFAULT) &&
+      FreeImage_AcquireMemory(memory, &data, &size)) {
+    bytes.emplace(reinterpret_cast<const char*>(data), size);
+  }
+  FreeImage_CloseMemory(memory);
+  return bytes;
 }
 
 }  // namespace
@@ -228,10 +246,11 @@ int QuorImageToolKit::save(const std::string& filePath) const {
   if (!image_) return 0;
   if (platform::FileType(filePath) == platform::PathType::File) platform::DeleteFile(filePath);
   if (platform::FileType(filePath) != platform::PathType::None) return 0;
-  if (FreeImage_Save(FIF_PNG, image_, filePath.c_str(), PNG_DEFAULT)) return 1;
-  // Leave no half-written file behind.
-  if (platform::FileType(filePath) == platform::PathType::File) platform::DeleteFile(filePath);
-  return 0;
+  // FreeImage does not notice a failed write to a file (a full disk gives an
+  // empty file and success), so the PNG is made in memory and written with
+  // every write checked; a failed write leaves no partial file.
+  const std::optional<std::string> png = EncodePng(image_);
+  return png && platform::WriteWholeFile(filePath, *png) ? 1 : 0;
 }
 
 std::shared_ptr<QuorImageToolKit> QuorImageToolKit::copy() const {
@@ -332,47 +351,60 @@ int QuorImageToolKit::paste(const std::shared_ptr<QuorImageToolKit>& source, int
   return 0;
 }
 
-void QuorImageToolKit::Bleed(int n, int r, int g, int b, int a) {
-  if (readOnly || n <= 0 || !image_) return;
+int QuorImageToolKit::Bleed(int n, int r, int g, int b, int a) {
+  if (readOnly || n <= 0 || !image_) return 0;
   const std::int64_t width = Width();
   const std::int64_t height = Height();
   const std::int64_t newWidth = width + 2 * std::int64_t{n};
   const std::int64_t newHeight = height + 2 * std::int64_t{n};
-  if (newWidth > INT_MAX || newHeight > INT_MAX) return;
+  if (newWidth > INT_MAX || newHeight > INT_MAX) return 0;
 
-  FIBITMAP* leftColumn = CopyRect(image_, 0, 0, 1, height);
-  FIBITMAP* rightColumn = CopyRect(image_, width - 1, 0, width, height);
-  FIBITMAP* topRow = CopyRect(image_, 0, 0, width, 1);
-  FIBITMAP* bottomRow = CopyRect(image_, 0, height - 1, width, height);
+  // The larger canvas first: when it cannot be made, nothing else is.
+  FIBITMAP* enlarged = ChangeCanvas(image_, n, n, n, n, r, g, b, a);
+  if (!enlarged) return 0;
+
+  // The edge columns and rows, and each corner pixel grown to an n x n block.
+  enum { kLeft, kRight, kTop, kBottom, kTopLeft, kTopRight, kBottomLeft, kBottomRight, kPieces };
+  FIBITMAP* pieces[kPieces] = {
+      CopyRect(image_, 0, 0, 1, height),
+      CopyRect(image_, width - 1, 0, width, height),
+      CopyRect(image_, 0, 0, width, 1),
+      CopyRect(image_, 0, height - 1, width, height),
+  };
   const std::int64_t cornerSpots[4][2] = {{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}};
-  FIBITMAP* corners[4] = {};
   for (int i = 0; i < 4; ++i) {
     const std::int64_t cx = cornerSpots[i][0];
     const std::int64_t cy = cornerSpots[i][1];
     if (FIBITMAP* pixel = CopyRect(image_, cx, cy, cx + 1, cy + 1)) {
-      corners[i] = FreeImage_Rescale(pixel, n, n, FILTER_BOX);
+      pieces[kTopLeft + i] = FreeImage_Rescale(pixel, n, n, FILTER_BOX);
       FreeImage_Unload(pixel);
     }
   }
-
-  FIBITMAP* enlarged = ChangeCanvas(image_, n, n, n, n, r, g, b, a);
-  if (enlarged) {
+  const bool piecesMade = std::all_of(std::begin(pieces), std::end(pieces),
+                                      [](FIBITMAP* piece) { return piece != nullptr; });
+  if (piecesMade) {
     for (std::int64_t i = 0; i < n; ++i) {
-      PasteCopy(enlarged, leftColumn, i, n);
-      PasteCopy(enlarged, rightColumn, newWidth - 1 - i, n);
-      PasteCopy(enlarged, topRow, n, i);
-      PasteCopy(enlarged, bottomRow, n, newHeight - 1 - i);
+      PasteCopy(enlarged, pieces[kLeft], i, n);
+      PasteCopy(enlarged, pieces[kRight], newWidth - 1 - i, n);
+      PasteCopy(enlarged, pieces[kTop], n, i);
+      PasteCopy(enlarged, pieces[kBottom], n, newHeight - 1 - i);
     }
-    PasteCopy(enlarged, corners[0], 0, 0);
-    PasteCopy(enlarged, corners[1], newWidth - n, 0);
-    PasteCopy(enlarged, corners[2], 0, newHeight - n);
-    PasteCopy(enlarged, corners[3], newWidth - n, newHeight - n);
+    PasteCopy(enlarged, pieces[kTopLeft], 0, 0);
+    PasteCopy(enlarged, pieces[kTopRight], newWidth - n, 0);
+    PasteCopy(enlarged, pieces[kBottomLeft], 0, newHeight - n);
+    PasteCopy(enlarged, pieces[kBottomRight], newWidth - n, newHeight - n);
   }
-  for (FIBITMAP* piece : {leftColumn, rightColumn, topRow, bottomRow, corners[0], corners[1],
-                          corners[2], corners[3]}) {
+  for (FIBITMAP* piece : pieces) {
     if (piece) FreeImage_Unload(piece);
   }
+  // Without every edge piece the border would not repeat the edges: the
+  // image stays as it was.
+  if (!piecesMade) {
+    FreeImage_Unload(enlarged);
+    return 0;
+  }
   ReplaceBitmap(enlarged);
+  return 1;
 }
 
 std::string SharedImageToolKitKey(const std::string& path, int frame) {

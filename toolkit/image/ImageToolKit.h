@@ -44,8 +44,10 @@ class QuorImageToolKit : public QuorToolkit {
   // one leading "/" put back when the given path began (after blanks) with
   // a separator, so absolute paths stay absolute. The format is
   // told by the content. 0 and no image when the frame is negative or beyond
-  // the GIF's frames, the file does not exist, or it is no decodable image
-  // (see ImageDecode.h); the previous image is released in every case.
+  // the GIF's frames, the file does not exist or is no regular file (a
+  // device, pipe or socket is never read), or it is no decodable image (see
+  // ImageDecode.h); the previous image is released in every case. The file
+  // is read up to the size it had when opened.
   virtual int Load(const std::string& path, int frame);
   // Replaces any image by a bitmap built from the pixmap (same depth); path
   // is stored normalised. 0 (and no image) when pixmap is nullptr or no
@@ -71,8 +73,9 @@ class QuorImageToolKit : public QuorToolkit {
                                  int w, int h) const;
   // Writes the image as a PNG file, first deleting a file at path. 0 without
   // an image, when something still exists at path (a folder, or a file that
-  // could not be deleted), or when the file cannot be written (a partly
-  // written file is removed).
+  // could not be deleted), or when the file cannot be written whole (any
+  // failed write or close, a full disk among them; the partly written file
+  // is removed).
   virtual int save(const std::string& path) const;
   // A new unshared toolkit with a clone of the image (path "", Frame 0);
   // nullptr without an image.
@@ -97,8 +100,10 @@ class QuorImageToolKit : public QuorToolkit {
                     int blend, int sourceX, int sourceY, int sourceW, int sourceH);
   // Grows the image by n pixels on every side, each new pixel repeating the
   // nearest edge or corner pixel (r, g, b, a only shows where a FreeImage
-  // step fails). Does nothing when readOnly is set, n <= 0 or no image.
-  virtual void Bleed(int n, int r, int g, int b, int a);
+  // paste fails). 1 when the image was grown. 0, the image unchanged, when
+  // readOnly is set, n <= 0, there is no image, or the larger image or its
+  // edge pieces cannot be made (memory).
+  virtual int Bleed(int n, int r, int g, int b, int a);
 
   // Lays one source pixel (4 bytes b, g, r, a) onto one destination pixel.
   // The effective alpha is the source's alpha, scaled by alpha / 255 unless

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/filesystem/FileSystem.h"
-#include "tests/app/core/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TempDir.h"
 
