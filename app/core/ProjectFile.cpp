@@ -1,20 +1,17 @@
-// The project document, written and read with libxml2.
+// The project document, written and read through the toolkit's XML document.
 #include "app/core/ProjectFile.h"
 
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <charconv>
 #include <climits>
 
-#include "engine/exporters/XmlDocument.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
+#include "toolkit/xml/XmlDocument.h"
 
 namespace ornivel::app {
 namespace {
-
-using XmlDocumentHold = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
 const xmlChar* XmlChars(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
@@ -169,15 +166,9 @@ bool WriteProjectFile(const std::string& path, const ProjectAtlases& atlases) {
 }
 
 std::optional<ProjectAtlases> ParseProjectFile(std::string_view bytes) {
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-  // No network, no external DTD and no entity substitution; errors are
-  // answered by the result, not printed.
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  XmlDocumentHold document(
-      xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options),
-      &xmlFreeDoc);
+  const std::optional<TXmlDocument> document = TXmlDocument::Parse(bytes);
   if (!document) return std::nullopt;
-  const xmlNode* root = xmlDocGetRootElement(document.get());
+  const xmlNode* root = document->Root();
   if (root == nullptr) return std::nullopt;
 
   // The root may have any name; the first `atlases` child holds the atlases.
