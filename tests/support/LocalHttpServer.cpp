@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace ornivel::test {
 namespace {
 
@@ -88,6 +90,10 @@ HttpReply HttpReply::Redirect(std::string_view location) {
 HttpReply HttpReply::NotFound() { return {Response("404 Not Found", "Content-Length: 0\r\n", "")}; }
 
 LocalHttpServer::LocalHttpServer(Handler handler) : handler_(std::move(handler)) {
+  // A proxy named in the environment must not carry the test's requests
+  // anywhere else.
+  ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+  ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener_ < 0) return;
   sockaddr_in address{};

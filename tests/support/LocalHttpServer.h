@@ -1,7 +1,8 @@
 // A small HTTP server for tests, on 127.0.0.1 only: a thread that takes one
 // connection at a time on a free port, reads the request and sends what a
 // handler gives for its target. Every wait is bounded, and the server stops
-// when the object goes.
+// when the object goes. It also tells HTTP clients of the test process to
+// reach 127.0.0.1 and localhost without a proxy.
 #pragma once
 
 #include <atomic>
