@@ -102,13 +102,16 @@ xmlNodePtr XmlFindNextSibling(xmlNodePtr node, std::string_view name, int caseSe
   return FirstMatchFrom(xmlNextElementSibling(node), name, caseSensitive);
 }
 
-std::string XmlGetAttribute(xmlNodePtr node, std::string_view name, std::string_view defaultValue) {
-  if (IsElement(node)) {
-    for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
-      if (NameText(attribute->name) == name) return JoinCharacterData(attribute->children);
-    }
+std::optional<std::string> XmlAttributeValue(const xmlNode* node, std::string_view name) {
+  if (!IsElement(node)) return std::nullopt;
+  for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
+    if (NameText(attribute->name) == name) return JoinCharacterData(attribute->children);
   }
-  return std::string(defaultValue);
+  return std::nullopt;
+}
+
+std::string XmlGetAttribute(xmlNodePtr node, std::string_view name, std::string_view defaultValue) {
+  return XmlAttributeValue(node, name).value_or(std::string(defaultValue));
 }
 
 xmlNodePtr XmlFindPath(xmlNodePtr node, std::string_view path) {

@@ -9,6 +9,7 @@
 
 #include <libxml/tree.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +28,13 @@ xmlNodePtr XmlFindChild(xmlNodePtr node, std::string_view name, int caseSensitiv
 // The same among the elements that follow node under its parent.
 xmlNodePtr XmlFindNextSibling(xmlNodePtr node, std::string_view name, int caseSensitive);
 
-// The value of node's own attribute of that name (exact case), or
-// defaultValue when node is no element or has no such attribute. A default
-// that a document type declares is no attribute of the node, and entity
-// references in the value add nothing.
+// The value of node's own attribute of that name (exact case); nothing when
+// node is no element or has no such attribute. A default that a document
+// type declares is no attribute of the node, and entity references in the
+// value add nothing.
+std::optional<std::string> XmlAttributeValue(const xmlNode* node, std::string_view name);
+
+// XmlAttributeValue, or defaultValue when it gives nothing.
 std::string XmlGetAttribute(xmlNodePtr node, std::string_view name, std::string_view defaultValue);
 
 // The element reached from node along path: every "\" is taken as "/", the

@@ -62,7 +62,7 @@ TEST_F(XmlHelpers, FindChildAndNextSiblingMatchElementsByName) {
   EXPECT_EQ(nullptr, XmlFindNextSibling(nullptr, "item", 0));
 }
 
-TEST_F(XmlHelpers, GetAttributeReadsTheNodesOwnValue) {
+TEST_F(XmlHelpers, AttributesAreTheNodesOwnValues) {
   TXmlDocument document = Parsed(
       "<!DOCTYPE root [<!ENTITY e \"lol\"><!ATTLIST root declared CDATA \"from dtd\">]>"
       "<root id=\"r\" empty=\"\" Case=\"upper\" refs=\"a&e;b&amp;c&#x41;\">body</root>");
@@ -83,6 +83,9 @@ TEST_F(XmlHelpers, GetAttributeReadsTheNodesOwnValue) {
       {"refs", "ab&cA"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, XmlGetAttribute(root, c.name, "fallback")) << c.name;
+  EXPECT_EQ(std::optional<std::string>(""), XmlAttributeValue(root, "empty"));
+  EXPECT_EQ(std::nullopt, XmlAttributeValue(root, "missing"));
+  EXPECT_EQ(std::nullopt, XmlAttributeValue(root, "declared"));
   EXPECT_EQ("fallback", XmlGetAttribute(root->children, "id", "fallback")) << "a text node has no attributes";
   EXPECT_EQ("fallback", XmlGetAttribute(nullptr, "id", "fallback"));
 }
