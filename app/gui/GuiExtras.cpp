@@ -11,6 +11,7 @@
 #include "platform/gui/GuiDriver.h"
 #include "platform/gui/NativeHandles.h"
 #include "platform/gui/SystemDialogs.h"
+#include "toolkit/helpers/SystemExtras.h"
 
 namespace ornivel::app {
 
@@ -52,6 +53,7 @@ void GuiExtrasModuleInit() {
   }
   done = true;
   platform::InitGuiDriver();
+  InitSystemExModule();
 }
 
 std::int32_t GadgetHandle(platform::Gadget* gadget) {
