@@ -1,11 +1,13 @@
-// Panels, labels, push buttons, check boxes and text fields over their Qt
-// widgets. Only the Qt signals that user actions raise (clicked, textEdited)
-// become events, so changes made from code stay silent.
+// Panels, labels, push buttons, check boxes, text fields and text areas over
+// their Qt widgets. Only the Qt signals that user actions raise (clicked,
+// textEdited, a text area's changes outside code) become events, so changes
+// made from code stay silent.
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextEdit>
 
 #include "platform/gui/GadgetTree.h"
 #include "platform/gui/Gadgets.h"
@@ -125,6 +127,30 @@ class TextFieldGadget : public Gadget {
   QLineEdit* Field() const { return static_cast<QLineEdit*>(widget_); }
 };
 
+class TextAreaGadget : public Gadget {
+ public:
+  explicit TextAreaGadget(QWidget* parentWidget) {
+    auto* area = new QTextEdit(parentWidget);
+    area->setAcceptDrops(false);
+    area->setAcceptRichText(false);
+    // The area's own changes from code run inside a CodeChange and are not
+    // emitted; what is left is the user's typing.
+    QObject::connect(area, &QTextEdit::textChanged, Relay(),
+                     [this] { EmitUserEvent(EventId::GadgetAction); });
+    widget_ = area;
+  }
+
+  GadgetKind Kind() const override { return GadgetKind::TextArea; }
+  std::string Text() const override { return FromQString(Area()->toPlainText()); }
+  void SetText(const std::string& text) override {
+    CodeChange change(*this);
+    Area()->setPlainText(ToQString(text));
+  }
+
+ private:
+  QTextEdit* Area() const { return static_cast<QTextEdit*>(widget_); }
+};
+
 }  // namespace
 
 Gadget* CreatePanel(int x, int y, int width, int height, Gadget* group, PanelBorder border) {
@@ -148,6 +174,10 @@ Gadget* CreateCheckBox(const std::string& text, int x, int y, int width, int hei
 
 Gadget* CreateTextField(int x, int y, int width, int height, Gadget* group) {
   return MakeChildGadget<TextFieldGadget>(group, x, y, width, height);
+}
+
+Gadget* CreateTextArea(int x, int y, int width, int height, Gadget* group) {
+  return MakeChildGadget<TextAreaGadget>(group, x, y, width, height);
 }
 
 }  // namespace ornivel::platform
