@@ -7,7 +7,6 @@
 
 #include "app/gui/GuiExtras.h"
 #include "platform/filesystem/FileSystem.h"
-#include "platform/gui/GuiDriver.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/NativeHandles.h"
 #include "platform/text/TextConvert.h"
@@ -358,8 +357,8 @@ void AutoMenuModuleInit() {
     return;
   }
   done = true;
-  platform::InitGuiDriver();
-  InitCallableModule();
+  // The base gadget's set-up sets up the GUI driver and the callback module
+  // first.
   BaseGadgetModuleInit();
   AutoMenuActionId = RegisterCallbackId("Auto Menu Action");
   AutoMenuTickId = RegisterCallbackId("Auto Menu Tick");

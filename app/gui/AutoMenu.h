@@ -141,9 +141,9 @@ extern std::int32_t AutoMenuActionId;
 // object3 the extra; fired by the one-shot tick of a pop-up.
 extern std::int32_t AutoMenuTickId;
 
-// The auto-menu module's set-up; runs once. Sets up the GUI driver, the
-// callback module and the base-gadget module, then registers "Auto Menu
-// Action" and "Auto Menu Tick", in that order.
+// The auto-menu module's set-up; runs once. Sets up the base-gadget module
+// (with the GUI driver, the callback and language modules), then registers
+// "Auto Menu Action" and "Auto Menu Tick", in that order.
 void AutoMenuModuleInit();
 
 }  // namespace ornivel::app
