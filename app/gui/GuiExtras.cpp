@@ -11,14 +11,11 @@
 #include "platform/gui/GuiDriver.h"
 #include "platform/gui/NativeHandles.h"
 #include "platform/gui/SystemDialogs.h"
+#include "toolkit/helpers/SystemExtras.h"
 
 namespace ornivel::app {
 
 namespace {
-
-QWidget* NativeWindow(platform::Gadget* gadget) {
-  return platform::HandleWidget(GadgetHandle(gadget));
-}
 
 // The native window the gadget's children go in.
 QWidget* ClientWindow(platform::Gadget* gadget) {
@@ -56,14 +53,19 @@ void GuiExtrasModuleInit() {
   }
   done = true;
   platform::InitGuiDriver();
+  InitSystemExModule();
 }
 
 std::int32_t GadgetHandle(platform::Gadget* gadget) {
   return gadget != nullptr ? platform::NativeHandle(gadget->NativeWidget()) : 0;
 }
 
+QWidget* GadgetNativeWindow(platform::Gadget* gadget) {
+  return platform::HandleWidget(GadgetHandle(gadget));
+}
+
 int FocusGadget(platform::Gadget* gadget) {
-  QWidget* widget = NativeWindow(gadget);
+  QWidget* widget = GadgetNativeWindow(gadget);
   if (widget == nullptr) {
     return 0;
   }
@@ -86,7 +88,7 @@ platform::Gadget* GadgetParentWindow(platform::Gadget* gadget) {
 }
 
 int SetWindowTopmost(platform::Gadget* gadget, int on) {
-  QWidget* widget = NativeWindow(gadget);
+  QWidget* widget = GadgetNativeWindow(gadget);
   if (widget == nullptr) {
     return 0;
   }
@@ -109,14 +111,14 @@ int SetWindowTopmost(platform::Gadget* gadget, int on) {
 }
 
 int BringWindowToTop(platform::Gadget* gadget) {
-  if (QWidget* widget = NativeWindow(gadget)) {
+  if (QWidget* widget = GadgetNativeWindow(gadget)) {
     widget->raise();
   }
   return 0;
 }
 
 int RefreshWindowFrame(platform::Gadget* gadget) {
-  if (QWidget* widget = NativeWindow(gadget)) {
+  if (QWidget* widget = GadgetNativeWindow(gadget)) {
     widget->updateGeometry();
     widget->repaint();
   }
@@ -132,7 +134,7 @@ int RemoveGadgetBorder(platform::Gadget* gadget) {
       kind != platform::GadgetKind::ListBox) {
     return 0;
   }
-  QWidget* widget = NativeWindow(gadget);
+  QWidget* widget = GadgetNativeWindow(gadget);
   if (widget == nullptr || !HasBorder(widget)) {
     return 0;
   }
@@ -142,21 +144,21 @@ int RemoveGadgetBorder(platform::Gadget* gadget) {
 }
 
 int SuspendRedraw(platform::Gadget* gadget) {
-  if (QWidget* widget = NativeWindow(gadget)) {
+  if (QWidget* widget = GadgetNativeWindow(gadget)) {
     widget->setUpdatesEnabled(false);
   }
   return 1;
 }
 
 int ResumeRedraw(platform::Gadget* gadget) {
-  if (QWidget* widget = NativeWindow(gadget)) {
+  if (QWidget* widget = GadgetNativeWindow(gadget)) {
     widget->setUpdatesEnabled(true);
   }
   return 1;
 }
 
 std::array<std::int32_t, 2> GadgetScreenPosition(platform::Gadget* gadget, int client) {
-  QWidget* widget = client != 0 ? ClientWindow(gadget) : NativeWindow(gadget);
+  QWidget* widget = client != 0 ? ClientWindow(gadget) : GadgetNativeWindow(gadget);
   if (widget == nullptr) {
     return {0, 0};
   }

@@ -16,6 +16,8 @@
 
 #include "platform/gui/Gadget.h"
 
+class QWidget;
+
 namespace ornivel::app {
 
 // Sets the module up once (later calls return at once): the GUI driver
@@ -25,6 +27,10 @@ void GuiExtrasModuleInit();
 
 // The native handle of the gadget's window; 0 when it has none.
 std::int32_t GadgetHandle(platform::Gadget* gadget);
+
+// The Qt widget the gadget's native handle stands for; nullptr when it has
+// none. The GUI helper modules reach every native window through it.
+QWidget* GadgetNativeWindow(platform::Gadget* gadget);
 
 // Gives the keyboard focus to the gadget's native window. A window is
 // activated as well, so the focus lands in it. Returns 0.

@@ -318,6 +318,7 @@ void ProxyGadget::SetIcon(std::shared_ptr<const Pixmap> icon) {
 void ProxyGadget::SetEventsOn(bool on) {
   if (proxy_) proxy_->SetEventsOn(on);
 }
+bool ProxyGadget::EventsOn() const { return proxy_ && proxy_->EventsOn(); }
 QWidget* ProxyGadget::NativeWidget() const { return proxy_ ? proxy_->NativeWidget() : nullptr; }
 QWidget* ProxyGadget::NativeClientWidget() const {
   return proxy_ ? proxy_->NativeClientWidget() : nullptr;

@@ -147,6 +147,7 @@ class Gadget : public EventSource {
   // Whether the gadget's user actions become events (on after creation).
   // Off, the user can still work the gadget but nothing is emitted.
   virtual void SetEventsOn(bool on) { eventsOn_ = on; }
+  virtual bool EventsOn() const { return eventsOn_; }
 
   // The native window of the gadget (for a menu entry, nullptr) and the
   // native window its children go in; for the GUI helpers' own drawing.
@@ -250,6 +251,7 @@ class ProxyGadget : public Gadget {
   std::shared_ptr<const IconStrip> GetIconStrip() const override;
   void SetIcon(std::shared_ptr<const Pixmap> icon) override;
   void SetEventsOn(bool on) override;
+  bool EventsOn() const override;
   QWidget* NativeWidget() const override;
   QWidget* NativeClientWidget() const override;
 

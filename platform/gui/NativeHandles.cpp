@@ -5,8 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <limits>
 #include <map>
+
+#include "platform/gui/HandleIds.h"
 
 namespace ornivel::platform {
 
@@ -33,14 +34,6 @@ struct HandleTable {
     }
   }
 
-  // The next id after last that names no widget: ids run up from 1 and
-  // start again at 1 after the largest, skipping those still held.
-  std::int32_t NextFreeId() {
-    do {
-      last = last == std::numeric_limits<std::int32_t>::max() ? 1 : last + 1;
-    } while (entries.count(last) != 0);
-    return last;
-  }
 };
 
 HandleTable& Table() {
@@ -59,7 +52,7 @@ std::int32_t NativeHandle(QWidget* widget) {
   if (known != table.ids.end()) {
     return known->second;
   }
-  const std::int32_t id = table.NextFreeId();
+  const std::int32_t id = NextFreeHandle(table.entries, table.last);
   table.entries.emplace(id, HandleEntry{QPointer<QWidget>(widget), widget});
   table.ids.emplace(widget, id);
   // A widget deleted by Qt itself leaves the table too, so a new widget at
