@@ -1,5 +1,5 @@
 // The project document, written and read with libxml2.
-#include "app/core/ProjectFile.h"
+#include "app/project/ProjectFile.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
