@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building Ornivel needs, only those that are
 # missing; runs apt-get update once before the first install. Works as root or
-# through sudo. With --fuzz it also installs clang and its fuzzer runtime for
-# the fuzz targets.
+# through sudo. With --fuzz it also installs clang, its fuzzer runtime and the
+# symbolizer that names the functions in a sanitizer's report.
 set -euo pipefail
 
 packages=(
@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev
 )
 if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang libclang-rt-dev)
+  packages+=(clang libclang-rt-dev llvm)
 fi
 
 missing=()
