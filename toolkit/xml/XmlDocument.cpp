@@ -34,9 +34,33 @@ constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NO
 void DropStructuredError(void*, xmlErrorPtr) {}
 void DropGenericError(void*, const char*, ...) {}
 
+// The reason of the calling thread's last parse when it failed before
+// libxml2 saw any bytes (a file that could not be read); "" otherwise.
+// Per thread, like libxml2's own last error.
+thread_local std::string unreadFileMessage;
+
+// Parses the bytes as the document found at url ("" for none), starting
+// with no error recorded.
+std::optional<xmlDocPtr> ReadDocument(std::string_view bytes, const std::string& url) {
+  KeepXmlErrorsQuiet();
+  xmlResetLastError();
+  unreadFileMessage.clear();
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+  // Through a parser context: xmlReadMemory gives up on no bytes without
+  // recording why, where this records "Document is empty".
+  xmlParserCtxtPtr context = xmlNewParserCtxt();
+  if (context == nullptr) return std::nullopt;
+  xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.empty() ? "" : bytes.data(), static_cast<int>(bytes.size()),
+                                    url.empty() ? nullptr : url.c_str(), nullptr, kParseOptions);
+  xmlFreeParserCtxt(context);
+  if (doc == nullptr) return std::nullopt;
+  return doc;
+}
+
 }  // namespace
 
 std::string XmlLastErrorMessage() {
+  if (!unreadFileMessage.empty()) return unreadFileMessage;
   const xmlError* error = xmlGetLastError();
   if (error == nullptr || error->message == nullptr) return "";
   return error->message;
@@ -92,20 +116,27 @@ TXmlDocument& TXmlDocument::operator=(TXmlDocument&& other) noexcept {
 }
 
 std::optional<TXmlDocument> TXmlDocument::Parse(std::string_view bytes) {
-  KeepXmlErrorsQuiet();
-  xmlResetLastError();
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-  xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, kParseOptions);
-  if (doc == nullptr) return std::nullopt;
-  return TXmlDocument(doc);
+  const std::optional<xmlDocPtr> doc = ReadDocument(bytes, "");
+  if (!doc) return std::nullopt;
+  return TXmlDocument(*doc);
 }
 
 std::optional<TXmlDocument> TXmlDocument::ParseFile(const std::string& path) {
-  KeepXmlErrorsQuiet();
-  xmlResetLastError();
-  xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, kParseOptions);
-  if (doc == nullptr) return std::nullopt;
-  return TXmlDocument(doc);
+  // The file is read here, not by libxml2's file parser, which would take
+  // "-" for standard input, read "a%41.xml" as "aA.xml" when the first is
+  // missing, strip a leading "file:" and unpack compressed files: the file
+  // read is always the one the path names.
+  const std::optional<std::string> bytes = platform::ReadWholeFile(path);
+  if (!bytes) {
+    KeepXmlErrorsQuiet();
+    xmlResetLastError();
+    // In libxml2's own words for a file it cannot load.
+    unreadFileMessage = "failed to load external entity \"" + path + "\"\n";
+    return std::nullopt;
+  }
+  const std::optional<xmlDocPtr> doc = ReadDocument(*bytes, path);
+  if (!doc) return std::nullopt;
+  return TXmlDocument(*doc);
 }
 
 _xmlNode* TXmlDocument::Root() const { return doc_ == nullptr ? nullptr : xmlDocGetRootElement(doc_); }
