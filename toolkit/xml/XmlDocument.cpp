@@ -6,63 +6,22 @@
 #include <libxml/xmlerror.h>
 
 #include <climits>
-#include <cstdint>
 #include <utility>
 
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
+#include "platform/text/Utf8Text.h"
 
 namespace ornivel {
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 const xmlChar* XmlChars(const std::string& text) {
   return reinterpret_cast<const xmlChar*>(text.c_str());
 }
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Length of the valid UTF-8 sequence at text[i], and the character it
-// encodes; length 0 when the bytes there are no valid UTF-8.
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, std::uint32_t& code) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead < 0x80) {
-    code = lead;
-    return 1;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if (!IsContinuation(byte(k))) return 0;
-    code = (code << 6) | (byte(k) & 0x3F);
-  }
-  return length;
-}
-
-bool IsXmlCharacter(std::uint32_t code) {
-  if (code < 0x20) return code == '\t' || code == '\n' || code == '\r';
-  return code != 0xFFFE && code != 0xFFFF;
+bool IsRefusedByXml(char32_t code) {
+  if (code < 0x20) return code != '\t' && code != '\n' && code != '\r';
+  return code == 0xFFFE || code == 0xFFFF;
 }
 
 // No network, no external DTD and no entity substitution (no
@@ -89,25 +48,7 @@ void KeepXmlErrorsQuiet() {
 }
 
 std::string XmlSafeText(std::string_view text) {
-  std::string clean;
-  clean.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    std::uint32_t code = 0;
-    const std::size_t length = DecodeUtf8(text, i, code);
-    if (length == 0) {
-      // Each byte of a broken sequence stands for one lost character.
-      clean += kReplacement;
-      ++i;
-      continue;
-    }
-    if (IsXmlCharacter(code)) {
-      clean.append(text.substr(i, length));
-    } else {
-      clean += kReplacement;
-    }
-    i += length;
-  }
-  return clean;
+  return platform::ReplaceMalformedUtf8(text, IsRefusedByXml);
 }
 
 TXmlElement TXmlElement::AddChild(const std::string& name) {
