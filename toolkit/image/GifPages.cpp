@@ -1,3 +1,5 @@
+// The pages of an animated GIF: the file read once, its header walked and
+// held to the pixel budget, then FreeImage's multi-page reader with playback.
 #include "toolkit/image/GifPages.h"
 
 #include <FreeImage.h>
