@@ -99,9 +99,9 @@ int TExporterLibGDX::SaveAtlas(const TAtlas& atlas, const QuorPacker& packer,
   TRegionWriter writer(*file);
   const int pagesWritten =
       WritePages(*names, packer, packer.sheetTotal, atlas.bleeding, writer, message);
-  file->Close();
+  const bool closed = file->Close();
   if (!pagesWritten) return 0;
-  if (writer.failed()) {
+  if (writer.failed() || !closed) {
     message = "Unable to create data file '" + path + "'";
     return 0;
   }

@@ -70,9 +70,12 @@ class FileStream : public Stream {
     return true;
   }
 
-  void Close() override {
-    if (fd_ >= 0) ::close(fd_);
+  bool Close() override {
+    if (fd_ < 0) return true;
+    // Linux releases the descriptor even when close is interrupted.
+    const bool closed = ::close(fd_) == 0 || errno == EINTR;
     fd_ = -1;
+    return closed;
   }
 
  private:
