@@ -18,7 +18,8 @@ namespace ornivel::app {
 // --- Start-up (Startup.cpp) ---------------------------------------------
 // Runs its body once (a second call returns at once) and calls MainProgram.
 void ProgramEntry();
-// Start-up, then waits for events for ever; never returns.
+// Start-up, then waits for events until QuitConfirm asks for the end, which
+// it carries out; never returns.
 void MainProgram();
 // Every step of start-up up to the wait for events: shared state, exporters,
 // settings, main window, project, hook, first refresh. Returns after the

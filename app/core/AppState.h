@@ -6,9 +6,8 @@
 // (currentAtlas, importedImages, exporters) lives in engine/build/MakeState.h.
 #pragma once
 
-#include <cstdlib>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,16 +112,18 @@ struct AppState {
 
   AppGadgets gadgets;
 
-  // Ends the process with the exit code. The process's own exit by default;
-  // tests install a function that records the call instead.
-  std::function<void(int)> exitProcess = [](int code) { std::exit(code); };
+  // The exit code QuitConfirm ended the program with, nothing while it goes
+  // on. The main loop ends the process with it once the event that asked
+  // has been handled (Startup.cpp), so the windows go while Qt is alive.
+  std::optional<int> exitCode;
 };
 
 // The one application state of the process.
 AppState& State();
 
 // Drops every atlas, result, gadget pointer and setting and puts the
-// defaults back (for tests that start the application more than once).
+// defaults back (at the end of the program, and for tests that start the
+// application more than once).
 void ResetState();
 
 }  // namespace ornivel::app

@@ -106,6 +106,11 @@ void Dispatch(const GadgetHandler (&handlers)[N], const EventSource* source) {
 }  // namespace
 
 std::optional<GuiEvent> EventHook(const GuiEvent& event) {
+  // The program ends once the event that asked for it has been handled;
+  // what else the user did in the meantime is not carried out.
+  if (State().exitCode) {
+    return std::nullopt;
+  }
   switch (event.id) {
     case EventId::MenuAction:
       OnMenu(event.data);

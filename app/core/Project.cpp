@@ -113,7 +113,7 @@ void QuitConfirm() {
   platform::SetAppTitle("Quit Ornivel?");
   if (!state.projectChanged || platform::Confirm("Your project is not saved.\nAre you sure?", true)) {
     if (state.settingsKey) state.settingsKey->close();
-    state.exitProcess(0);
+    state.exitCode = 0;
     return;
   }
   platform::SetAppTitle(title);

@@ -1,7 +1,9 @@
 // The program's entry and its one-time start-up: module set-ups, the shared
 // state, the exporters, the remembered settings, the main window, the
-// project, the event hook and the first refresh, then the wait for events.
+// project, the event hook and the first refresh, then the wait for events,
+// and the end of the process once QuitConfirm has asked for it.
 // Everything after start-up happens in EventHook (EventHook.cpp).
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,8 @@
 #include "platform/gui/Events.h"
 #include "platform/gui/GuiDriver.h"
 #include "platform/gui/SystemDialogs.h"
+#include "platform/gui/Timer.h"
+#include "toolkit/helpers/SystemDriver.h"
 #include "toolkit/image/ImageToolKit.h"
 #include "toolkit/registry/RegistryKey.h"
 
@@ -24,13 +28,23 @@ namespace {
 
 constexpr const char* kSettingsKeyPath = "HKEY_CURRENT_USER\\Software\\quor\\ornivel";
 
-// The modules' own set-ups, in the order that numbers their callbacks, then
-// the GUI driver with its message pump and the one JSON null value.
+// What PollSystemDriver reaches (the packer and "Make All" poll between
+// their steps): the GUI layer's pump, so the window stays responsive.
+class GuiMessagePump : public SystemDriver {
+ public:
+  void PollPendingMessages() override { platform::ProcessPendingMessages(); }
+};
+
+// The modules' own set-ups, in the order that numbers their callbacks
+// ("Tick" 0, "Shared Image Toolkit Changed" 1), then the GUI driver with its
+// message pump and its timers, and the one JSON null value.
 void SetUpModules() {
   InitRegistryKeyModule();
   SetupImageToolKitModule();
   platform::InitGuiDriver();
-  platform::InstallQtMessagePump();
+  static GuiMessagePump pump;
+  InstallSystemDriver(&pump);
+  platform::InstallQtTimerService();
   jsonNull();
 }
 
@@ -66,6 +80,18 @@ void OpenRememberedProject() {
   NewProject();
 }
 
+// Ends the process with the code QuitConfirm asked for. Runs from the main
+// loop, outside every Qt handler: the windows, their gadgets and the Qt
+// application go while Qt is alive, so nothing of the GUI is left for the
+// process's exit to tear down after Qt's own state has gone.
+[[noreturn]] void EndProgram(int code) {
+  platform::RemoveEmitEventHook(State().eventHookId);
+  ResetState();
+  ResetMakeState();
+  platform::ShutDownGuiDriver();
+  std::exit(code);
+}
+
 // True on the first call with the flag only: the run-once guards.
 bool FirstCall(bool& ran) {
   const bool first = !ran;
@@ -98,9 +124,13 @@ void MainProgram() {
     return;
   }
   StartUp();
-  // The hook consumes every event, so each wait returns nothing.
+  // The hook consumes every event, so each wait returns nothing; it returns
+  // once an event has been handled, the one that asks for the end included.
   for (;;) {
     platform::WaitEvent();
+    if (State().exitCode) {
+      EndProgram(*State().exitCode);
+    }
   }
 }
 

@@ -1,22 +1,20 @@
-// The Qt application object and the message pump behind PollSystemDriver.
+// The Qt application object, its end, and the message pump.
 #include "platform/gui/GuiDriver.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QEventLoop>
+#include <QFont>
 
-#include "toolkit/helpers/SystemDriver.h"
+#include "platform/gui/Gadget.h"
 
 namespace ornivel::platform {
 
 namespace {
 
 bool pumping = false;
-
-class QtMessagePump : public SystemDriver {
- public:
-  void PollPendingMessages() override { ProcessPendingMessages(); }
-};
+// The application object InitGuiDriver made; nullptr when the process made
+// its own, or before.
+QApplication* ownApplication = nullptr;
 
 // The layouts place gadgets at fixed pixel sizes made for a desktop font
 // about 11 pixels high and narrow; Qt's larger default would cut the
@@ -39,12 +37,16 @@ void InitGuiDriver() {
   static int argc = 1;
   static char name[] = "ornivel";
   static char* argv[] = {name, nullptr};
-  // Kept for the whole run (Qt holds it as QCoreApplication::instance()) and
-  // never destroyed: the program ends through exit() from inside an event
-  // handler, where tearing the application down under its own dispatch
-  // would crash.
-  new QApplication(argc, argv);
+  // Lives until ShutDownGuiDriver: the program's end request is carried out
+  // by the main loop, outside every handler, where the application can go.
+  ownApplication = new QApplication(argc, argv);
   UseLayoutFont();
+}
+
+void ShutDownGuiDriver() {
+  FreeAllGadgets();
+  delete ownApplication;
+  ownApplication = nullptr;
 }
 
 void ProcessPendingMessages() {
@@ -54,11 +56,6 @@ void ProcessPendingMessages() {
   pumping = true;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   pumping = false;
-}
-
-void InstallQtMessagePump() {
-  static QtMessagePump pump;
-  InstallSystemDriver(&pump);
 }
 
 }  // namespace ornivel::platform

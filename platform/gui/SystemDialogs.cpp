@@ -61,12 +61,17 @@ void ApplyFilter(QFileDialog& dialog, const std::string& filter) {
                    });
 }
 
+// The texts of the boxes hold paths the user chose: they are shown as they
+// are, never read as markup ("<b>" in a file name stays "<b>").
+void ShowAsPlainText(QMessageBox& box) { box.setTextFormat(Qt::PlainText); }
+
 class QtSystemDialogs : public SystemDialogs {
  public:
   void Notify(const std::string& text, bool serious) override {
     QMessageBox box(serious ? QMessageBox::Warning : QMessageBox::Information,
                     ToQString(AppTitle()), ToQString(text), QMessageBox::Ok,
                     QApplication::activeWindow());
+    ShowAsPlainText(box);
     box.exec();
   }
 
@@ -74,6 +79,7 @@ class QtSystemDialogs : public SystemDialogs {
     QMessageBox box(serious ? QMessageBox::Warning : QMessageBox::Question,
                     ToQString(AppTitle()), ToQString(text),
                     QMessageBox::Ok | QMessageBox::Cancel, QApplication::activeWindow());
+    ShowAsPlainText(box);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
   }

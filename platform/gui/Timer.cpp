@@ -1,4 +1,5 @@
-// Timers over QTimer; each timeout is emitted as a TimerTick event.
+// Timers over QTimer; each timeout is emitted as a TimerTick event. The
+// timer service that makes them.
 #include "platform/gui/Timer.h"
 
 #include <QTimer>
@@ -21,5 +22,22 @@ Timer::Timer(int hertz) : timer_(std::make_unique<QTimer>()) {
 }
 
 Timer::~Timer() = default;
+
+namespace {
+
+class QtTimerService : public TimerService {
+ public:
+  std::unique_ptr<EventSource> CreateTimer(int eventsPerSecond) override {
+    return std::make_unique<Timer>(eventsPerSecond);
+  }
+  std::int64_t Milliseconds() override { return SteadyClockMilliseconds(); }
+};
+
+}  // namespace
+
+void InstallQtTimerService() {
+  static QtTimerService service;
+  InstallTimerService(&service);
+}
 
 }  // namespace ornivel::platform

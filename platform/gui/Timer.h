@@ -1,10 +1,12 @@
 // Timers: a source of TimerTick events at a number of ticks per second,
 // delivered through the emit hooks while the event loop runs (a wait or a
 // poll of pending messages), never inside the code that made the timer.
+// Also the timer service over them (platform/events/TimerService.h).
 #pragma once
 
 #include <memory>
 
+#include "platform/events/TimerService.h"
 #include "platform/gui/Events.h"
 
 class QTimer;
@@ -27,5 +29,11 @@ class Timer : public EventSource {
   std::unique_ptr<QTimer> timer_;
   int ticks_ = 0;
 };
+
+// Installs the timer service whose timers are these Qt timers and whose
+// clock is the steady clock, so Qt-free code (the toolkit's ticks) gets
+// timers that tick through the emit hooks. Called once at start-up, after
+// InitGuiDriver.
+void InstallQtTimerService();
 
 }  // namespace ornivel::platform

@@ -38,6 +38,16 @@ class WindowWidget : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 };
 
+// Qt reads "[*]" in a window title as the place of its changed marker and
+// drops it; doubled, it shows as itself. So a title (a project path) is
+// shown exactly as given, and read back as given.
+QString TitleForQt(const std::string& title) {
+  return ToQString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+std::string TitleFromQt(QString title) {
+  return FromQString(title.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]")));
+}
+
 // The paths of the local files a drag carries, in the drag's order.
 QStringList LocalFiles(const QMimeData* data) {
   QStringList paths;
@@ -71,7 +81,7 @@ class WindowGadget : public Gadget {
       flags |= Qt::WindowMinMaxButtonsHint;
     }
     widget->setWindowFlags(flags);
-    widget->setWindowTitle(ToQString(title));
+    widget->setWindowTitle(TitleForQt(title));
     widget->setAcceptDrops((style & WindowAcceptFiles) != 0);
     if (style & WindowMenuBar) {
       menuBar_ = new QMenuBar(widget);
@@ -135,8 +145,8 @@ class WindowGadget : public Gadget {
     client_->setGeometry(0, menuHeight, widget_->width(), std::max(0, widget_->height() - menuHeight));
   }
 
-  std::string Text() const override { return FromQString(widget_->windowTitle()); }
-  void SetText(const std::string& text) override { widget_->setWindowTitle(ToQString(text)); }
+  std::string Text() const override { return TitleFromQt(widget_->windowTitle()); }
+  void SetText(const std::string& text) override { widget_->setWindowTitle(TitleForQt(text)); }
 
   void Activate() override {
     widget_->show();

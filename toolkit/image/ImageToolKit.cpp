@@ -8,6 +8,7 @@
 
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
+#include "toolkit/callbacks/Callbacks.h"
 #include "toolkit/helpers/Colour.h"
 #include "toolkit/helpers/Path.h"
 #include "toolkit/image/ImageDecode.h"
@@ -16,6 +17,7 @@ namespace ornivel {
 
 std::shared_ptr<QuorRefCounter> SharedImageToolKits;
 std::shared_ptr<QuorRefCounter> SharedAnimationToolKits;
+std::int32_t SharedImageToolKitChangedId = -1;
 
 namespace {
 
@@ -441,6 +443,10 @@ void SetupImageToolKitModule() {
   static bool done = false;
   if (done) return;
   done = true;
+  // The callback module first (it registers "Tick" as id 0), then this
+  // module's own callback name, then the registries.
+  InitCallableModule();
+  SharedImageToolKitChangedId = RegisterCallbackId("Shared Image Toolkit Changed");
   SharedImageToolKits = std::make_shared<QuorRefCounter>();
   SharedAnimationToolKits = std::make_shared<QuorRefCounter>();
 }

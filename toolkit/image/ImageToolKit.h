@@ -132,9 +132,16 @@ class QuorImageToolKit : public QuorToolkit {
   std::shared_ptr<platform::Pixmap> pixmap_;
 };
 
-// Makes the module's shared registries once; later calls do nothing. The
-// loaders below run it themselves, so it is never too late or too early.
+// The module's set-up, once; later calls do nothing. Runs the callback
+// module's set-up (InitCallableModule, which registers "Tick"), registers
+// "Shared Image Toolkit Changed" as SharedImageToolKitChangedId, then makes
+// the shared registries. The loaders below run it themselves, so it is
+// never too late or too early.
 void SetupImageToolKitModule();
+
+// The callback id that announces a shared image toolkit moving to another
+// path or frame; -1 until SetupImageToolKitModule has run.
+extern std::int32_t SharedImageToolKitChangedId;
 
 // The registries of shared image toolkits (keys "[" + path + "][" + frame +
 // "]") and of shared animation toolkits; made by SetupImageToolKitModule and

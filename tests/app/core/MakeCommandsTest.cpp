@@ -286,7 +286,7 @@ TEST_F(MakeCommands, TheResultsWindowHoldsTheMainWindowUntilItCloses) {
   QTest::keyClick(G().mainWindow->NativeWidget(), Qt::Key_N, Qt::ControlModifier);
   PressCloseBox(G().mainWindow);
   EXPECT_EQ(G().atlasList->CountItems(), 5);
-  EXPECT_TRUE(exitCodes.empty());
+  EXPECT_FALSE(State().exitCode);
   // Selecting or activating a result does nothing.
   ClickItem(G().resultsList, 1);
   QTest::mouseDClick(static_cast<QListWidget*>(G().resultsList->NativeWidget())->viewport(),
@@ -346,7 +346,7 @@ TEST_F(MakeCommands, WhileMakeAllRunsTheProjectStaysAndOnlySavingWorks) {
   EXPECT_FALSE(seen.editorEnabled);
   EXPECT_FALSE(seen.listEnabled);
 
-  EXPECT_TRUE(exitCodes.empty());
+  EXPECT_FALSE(State().exitCode);
   EXPECT_EQ(Texts(G().resultsList).size(), 5u) << "every atlas was made";
   EXPECT_EQ(Texts(G().atlasList).size(), 5u);
   const std::vector<platform::DialogRequest> asked = TakeDialogs();

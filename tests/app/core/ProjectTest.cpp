@@ -2,6 +2,10 @@
 // with its changed marker, the remembered paths in the settings store, the
 // failures shown in error boxes, quitting, and the project reopened at the
 // next start.
+#include <QWidget>
+#include <QWindow>
+
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -72,6 +76,19 @@ TEST_F(Project, ANewProjectIsTitledAndMarkedChangedOnEdits) {
   EXPECT_TRUE(State().projectAtlases.empty());
   EXPECT_FALSE(G().noAtlasPanel->IsHidden());
   EXPECT_TRUE(TakeDialogs().empty()) << "unsaved changes are not asked about";
+}
+
+// The title bar shows the project's path as it is, a "[*]" in it included.
+TEST_F(Project, TheTitleBarShowsThePathAsItIs) {
+  const std::string path = temp.File("level[*] & <b>.ornivel");
+  auto shown = [this] {
+    return G().mainWindow->NativeWidget()->windowHandle()->title().toStdString();
+  };
+  SaveAs(path);
+  EXPECT_EQ(shown(), "Ornivel - " + path);
+  AddAtlas("Tiles");
+  EXPECT_EQ(shown(), "Ornivel - *" + path + " (changed)");
+  EXPECT_EQ(Title(), "Ornivel - *" + path + " (changed)");
 }
 
 TEST_F(Project, SaveAsWritesTheProjectAndRemembersIt) {
@@ -252,7 +269,8 @@ struct QuitCase {
   // Queued answers of the confirmation box; none for no box.
   std::vector<bool> answers;
   bool byCloseBox;
-  std::vector<int> exits;
+  // The exit code asked for; none while the program goes on.
+  std::optional<int> exitCode;
 };
 
 void PrintTo(const QuitCase& quit, std::ostream* out) { *out << quit.name; }
@@ -274,7 +292,7 @@ TEST_P(Quitting, AsksOnlyForUnsavedChangesAndExitsWithZeroWhenAllowed) {
     ChooseMenu(G().mainWindow, "&Exit");
   }
 
-  EXPECT_EQ(exitCodes, quit.exits);
+  EXPECT_EQ(State().exitCode, quit.exitCode);
   const std::vector<DialogRequest> asked = TakeDialogs();
   ASSERT_EQ(asked.size(), quit.answers.size());
   if (!asked.empty()) {
@@ -283,7 +301,7 @@ TEST_P(Quitting, AsksOnlyForUnsavedChangesAndExitsWithZeroWhenAllowed) {
     EXPECT_EQ(asked[0].text, "Your project is not saved.\nAre you sure?");
     EXPECT_TRUE(asked[0].serious);
   }
-  if (quit.exits.empty()) {
+  if (!quit.exitCode) {
     EXPECT_EQ(platform::AppTitle(), "Ornivel (before quitting)");
     EXPECT_NE(State().settingsKey->handle, 0u) << "the program goes on with its settings";
   } else {
@@ -294,17 +312,17 @@ TEST_P(Quitting, AsksOnlyForUnsavedChangesAndExitsWithZeroWhenAllowed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Quitting,
-    ::testing::Values(QuitCase{"Unchanged", false, {}, false, {0}},
-                      QuitCase{"UnchangedByCloseBox", false, {}, true, {0}},
-                      QuitCase{"ChangedConfirmed", true, {true}, false, {0}},
-                      QuitCase{"ChangedCancelled", true, {false}, false, {}},
-                      QuitCase{"ChangedCancelledByCloseBox", true, {false}, true, {}}),
+    ::testing::Values(QuitCase{"Unchanged", false, {}, false, 0},
+                      QuitCase{"UnchangedByCloseBox", false, {}, true, 0},
+                      QuitCase{"ChangedConfirmed", true, {true}, false, 0},
+                      QuitCase{"ChangedCancelled", true, {false}, false, std::nullopt},
+                      QuitCase{"ChangedCancelledByCloseBox", true, {false}, true, std::nullopt}),
     [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Project, QuittingWithoutASettingsKeyStillExits) {
   State().settingsKey.reset();
   ChooseMenu(G().mainWindow, "&Exit");
-  EXPECT_EQ(exitCodes, std::vector<int>{0});
+  EXPECT_EQ(State().exitCode, 0);
 }
 
 // --- The next start ---------------------------------------------------------

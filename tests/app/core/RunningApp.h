@@ -1,7 +1,8 @@
 // The application started as a user starts it, for tests that drive it
 // through its real widgets: a fresh settings store in a temporary folder,
-// scripted system dialogs, the process exit recorded instead of taken, and
-// start-up run up to the wait for events. Helpers act as a user would
+// scripted system dialogs, and start-up run up to the wait for events (so a
+// quit asked for is seen in State().exitCode; the process ends only from
+// the main loop, which the smoke test runs for real). Helpers act as a user would
 // (clicks, typing, combo picks, list clicks, dropped files) and read back
 // what the user sees.
 #pragma once
@@ -37,7 +38,6 @@ class RunningApp : public test::GuiTest {
   void SetUp() override {
     ResetState();
     previousDialogs_ = platform::InstallSystemDialogs(&dialogs);
-    State().exitProcess = [this](int code) { exitCodes.push_back(code); };
     BeforeStartUp();
     StartUp();
   }
@@ -145,7 +145,6 @@ class RunningApp : public test::GuiTest {
   std::string storeFolder = temp.File("settings");
   test::ScopedEnvironment storeEnvironment{"ORNIVEL_REGISTRY_DIR", storeFolder};
   platform::ScriptedSystemDialogs dialogs;
-  std::vector<int> exitCodes;
 
  private:
   platform::SystemDialogs* previousDialogs_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,9 +21,13 @@
 
 #include "app/core/MainWindow.h"
 #include "engine/exporters/RegisterExporters.h"
+#include "platform/events/TimerService.h"
 #include "platform/filesystem/FileSystem.h"
 #include "tests/app/core/RunningApp.h"
 #include "tests/app/core/UserActions.h"
+#include "toolkit/callbacks/Callbacks.h"
+#include "toolkit/callbacks/Tick.h"
+#include "toolkit/image/ImageToolKit.h"
 #include "toolkit/registry/RegistryKey.h"
 
 namespace ornivel::app {
@@ -90,6 +95,31 @@ TEST_F(Startup, TheWindowIsCentredOnTheDesktopAndTakesDroppedFiles) {
 }
 
 // A make's engine state starts afresh: the four exporters, no images.
+// The module set-ups number the callback names in their order.
+TEST_F(Startup, TheModuleSetUpsRegisterTickThenTheSharedImageName) {
+  EXPECT_EQ(GetCallbackName(0), "Tick");
+  EXPECT_EQ(GetCallbackName(1), "Shared Image Toolkit Changed");
+  EXPECT_EQ(TickCallbackId(), 0);
+  EXPECT_EQ(SharedImageToolKitChangedId, 1);
+}
+
+// Start-up gives the Qt-free layers the GUI's timers: one made through the
+// platform's timer service ticks through the hooks while the loop runs.
+TEST_F(Startup, ThePlatformTimersAreTheGuisTimers) {
+  test::EventRecorder ahead(1, false);
+  std::unique_ptr<platform::EventSource> timer = platform::CurrentTimerService().CreateTimer(100);
+  ASSERT_NE(timer, nullptr);
+  auto ticked = [&] {
+    for (const platform::GuiEvent& event : ahead.events()) {
+      if (event.source == timer.get()) {
+        return event.id == platform::EventId::TimerTick;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(ticked, 5000));
+}
+
 TEST_F(Startup, TheFourExportersAreRegistered) {
   std::vector<std::string> names;
   for (const auto& [name, exporter] : exporters()) {
@@ -431,7 +461,7 @@ TEST_F(Menus, HotKeysReachTheProjectOperations) {
   EXPECT_EQ(G().atlasList->CountItems(), 0);
 
   QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
-  EXPECT_EQ(exitCodes, (std::vector<int>{0}));
+  EXPECT_EQ(State().exitCode, 0);
 }
 
 TEST_F(Menus, SaveAsAlwaysAsksAndAboutNamesTheVersion) {
@@ -468,9 +498,15 @@ TEST_F(Startup, NoticesAreCaptionedForTheOneBox) {
   }
 }
 
-TEST_F(Menus, TheCloseBoxQuits) {
+TEST_F(Menus, TheCloseBoxQuitsAndWhatFollowsIsNotCarriedOut) {
   test::PressCloseBox(G().mainWindow);
-  EXPECT_EQ(exitCodes, (std::vector<int>{0}));
+  EXPECT_EQ(State().exitCode, 0);
+  // The main loop ends the process once this event has been handled; what
+  // the user does before then does nothing.
+  Click(G().addAtlasButton);
+  ChooseMenu(G().mainWindow, "&Open Project");
+  EXPECT_EQ(G().nameDialog, nullptr);
+  EXPECT_TRUE(TakeDialogs().empty());
 }
 
 // --- The hook ------------------------------------------------------------------

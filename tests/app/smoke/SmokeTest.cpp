@@ -1,11 +1,16 @@
 // Starts the real program as a user would, on Qt's offscreen platform, with
-// a settings store in a temporary folder that names the demo project as the
-// last project: the program must still run once it has started, and must
-// have reopened the project (which writes both remembered paths back).
+// a settings store in a temporary folder: it must reopen the remembered
+// project and keep running, and it must end with status 0 and nothing on
+// standard error when the user quits it (by the menu, the close box, or the
+// quit confirmation). The quitting user is a small library preloaded into
+// the program (driver/QuitDriver.cpp), so the program carries nothing for
+// tests.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -32,6 +38,9 @@ using namespace std::chrono_literals;
 constexpr const char* kProgram = "app/ornivel";
 constexpr const char* kSettingsKeyPath = "HKEY_CURRENT_USER\\Software\\quor\\ornivel";
 constexpr auto kStartUpTimeout = 60s;
+// Start-up and the quitting user's steps, in a sanitised build on a busy
+// machine included.
+constexpr auto kQuitTimeout = 120s;
 
 std::optional<std::string> StoredSetting(const std::string& name) {
   std::unique_ptr<QuorRegistryKey> key = OpenRegistryKey(kSettingsKeyPath);
@@ -43,9 +52,18 @@ std::optional<std::string> StoredSetting(const std::string& name) {
 // if it still runs.
 class ChildProcess {
  public:
-  explicit ChildProcess(const std::string& program) {
+  // errorsPath: the file that takes the process's standard error (empty:
+  // the test's own).
+  explicit ChildProcess(const std::string& program, const std::string& errorsPath = "") {
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorsPath.empty()) {
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
   }
   ~ChildProcess() { Stop(); }
   ChildProcess(const ChildProcess&) = delete;
@@ -60,6 +78,15 @@ class ChildProcess {
     return !exited_;
   }
   int Status() const { return status_; }
+
+  // Waits up to timeout for the process to end; true when it has.
+  bool WaitForEnd(std::chrono::seconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (Running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+    }
+    return !Running();
+  }
 
   // Ends the process (politely first) and collects it.
   void Stop() {
@@ -79,12 +106,20 @@ class ChildProcess {
   int status_ = 0;
 };
 
-TEST(Program, StartsWithTheRememberedProjectAndKeepsRunning) {
-  ASSERT_EQ(platform::FileType(kProgram), platform::PathType::File)
-      << "build the program first; tests run from the build folder";
+// One start of the program: offscreen, with a settings store of its own.
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(platform::FileType(kProgram), platform::PathType::File)
+        << "build the program first; tests run from the build folder";
+  }
+
   test::TempDir temp;
-  test::ScopedEnvironment store("ORNIVEL_REGISTRY_DIR", temp.File("settings"));
-  test::ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
+  test::ScopedEnvironment store{"ORNIVEL_REGISTRY_DIR", temp.File("settings")};
+  test::ScopedEnvironment platform{"QT_QPA_PLATFORM", "offscreen"};
+};
+
+TEST_F(Program, StartsWithTheRememberedProjectAndKeepsRunning) {
   const std::string project = ORNIVEL_SOURCE_DIR "/examples/demo.ornivel";
   {
     std::unique_ptr<QuorRegistryKey> key = CreateRegistryKey(kSettingsKeyPath);
@@ -109,6 +144,68 @@ TEST(Program, StartsWithTheRememberedProjectAndKeepsRunning) {
   EXPECT_EQ(StoredSetting("lastProjectPath"), project);
   program.Stop();
 }
+
+// The text without the lines in which Qt's offscreen platform says that it
+// lacks a window-system feature asked for ("This plugin does not support
+// raise()"): notes of the test's platform, which a desktop does not print.
+std::string WithoutOffscreenNotes(const std::string& text) {
+  constexpr std::string_view kNote = "This plugin does not support ";
+  std::string kept;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string_view line(text.data() + start, end - start);
+    if (line.substr(0, kNote.size()) != kNote) kept.append(line);
+    start = end;
+  }
+  return kept;
+}
+
+// How the preloaded user quits (ORNIVEL_TEST_QUIT of driver/QuitDriver.cpp).
+struct QuitWay {
+  const char* name;
+  const char* way;
+};
+
+void PrintTo(const QuitWay& quit, std::ostream* out) { *out << quit.name; }
+
+class Quitting : public Program, public ::testing::WithParamInterface<QuitWay> {};
+
+TEST_P(Quitting, EndsWithStatusZeroAndNothingOnStandardError) {
+  test::ScopedEnvironment driver("LD_PRELOAD", std::string(ORNIVEL_QUIT_DRIVER));
+  test::ScopedEnvironment way("ORNIVEL_TEST_QUIT", std::string(GetParam().way));
+  // A sanitised program wants its runtime first among the libraries loaded;
+  // the preloaded user comes before it. Without a sanitiser this is unread.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  test::ScopedEnvironment asan(
+      "ASAN_OPTIONS",
+      std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0");
+  // A desktop session has a private runtime folder; without one Qt warns.
+  const std::string runtime = temp.File("runtime");
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  test::ScopedEnvironment session("XDG_RUNTIME_DIR", runtime);
+  const std::string errors = temp.File("stderr.txt");
+
+  ChildProcess program(kProgram, errors);
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(program.WaitForEnd(kQuitTimeout)) << "the program did not end";
+
+  const std::string written =
+      WithoutOffscreenNotes(platform::ReadWholeFile(errors).value_or("(no file)"));
+  EXPECT_TRUE(WIFEXITED(program.Status()))
+      << "ended by signal " << (WIFSIGNALED(program.Status()) ? WTERMSIG(program.Status()) : 0);
+  if (WIFEXITED(program.Status())) {
+    EXPECT_EQ(WEXITSTATUS(program.Status()), 0);
+  }
+  EXPECT_EQ(written, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Quitting,
+    ::testing::Values(QuitWay{"ExitInTheFileMenu", "menu"}, QuitWay{"CloseBox", "closebox"},
+                      QuitWay{"UnsavedChangesConfirmed", "confirm"}),
+    [](const ::testing::TestParamInfo<QuitWay>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ornivel

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -173,6 +174,22 @@ TEST_F(QtDialogs, BoxesTakeTheApplicationTitleAndConfirmationsAnswerOkOrCancel) 
     box.button(QMessageBox::Ok)->click();
   });
   Notify("Unable to load project '/x.ornivel'");
+}
+
+// A path may hold what would be markup: the box shows the text as it is.
+TEST_F(QtDialogs, BoxesShowTheirTextAsPlainText) {
+  const std::string text = "Unable to load project '/art/<b>bold</b> & <i>co</i>.ornivel'";
+  auto shownAsIs = [&text](QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text().toStdString(), text);
+    box.button(QMessageBox::Ok)->click();
+  };
+  WhenOpen<QMessageBox>(shownAsIs);
+  Notify(text);
+  WhenOpen<QMessageBox>(shownAsIs);
+  EXPECT_TRUE(Confirm(text, true));
 }
 
 TEST(FileFilter, ReadsLabelledGroupsOfExtensions) {

@@ -1,8 +1,13 @@
 // The chain of emit hooks (priorities, consumption, changes during a pass),
-// the queue at its end, the waits, timers and the message pump.
+// the queue at its end, the waits, timers with their service and the
+// message pump.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QTimer>
+
+#include <cstdint>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -11,7 +16,6 @@
 #include "platform/gui/GuiDriver.h"
 #include "platform/gui/Timer.h"
 #include "tests/support/gui/GuiTestMain.h"
-#include "toolkit/helpers/SystemDriver.h"
 
 namespace ornivel::platform {
 namespace {
@@ -154,22 +158,47 @@ TEST_F(EventHooks, TimersTickThroughTheHooksWhileTheLoopRuns) {
   EXPECT_EQ(timer.Ticks(), 2);
 }
 
-TEST_F(EventHooks, PollSystemDriverHandlesPendingMessagesOnceAndNeverNests) {
-  InstallQtMessagePump();
+TEST_F(EventHooks, TheQtTimerServiceMakesTimersThatMayEndInTheirOwnTick) {
+  InstallQtTimerService();
+  std::unique_ptr<EventSource> timer = CurrentTimerService().CreateTimer(100);
+  ASSERT_NE(timer, nullptr);
+  const EventSource* source = timer.get();
+  int seen = 0;
+  // Removed from inside its own tick, as the tick module removes its timer.
+  const int hook = AddEmitEventHook(1, [&](const GuiEvent& event) -> std::optional<GuiEvent> {
+    if (event.source == source) {
+      ++seen;
+      timer.reset();
+    }
+    return event;
+  });
+  hookIds.push_back(hook);
+  const std::int64_t start = CurrentTimerService().Milliseconds();
+  std::optional<GuiEvent> tick = WaitEvent();
+  ASSERT_TRUE(tick);
+  EXPECT_EQ(tick->id, EventId::TimerTick);
+  EXPECT_EQ(tick->source, source);
+  EXPECT_GE(CurrentTimerService().Milliseconds(), start);
+  // No further tick from the timer that went.
+  QTest::qWait(50);
+  EXPECT_EQ(seen, 1);
+  InstallTimerService(nullptr);
+}
+
+TEST_F(EventHooks, ThePumpHandlesPendingMessagesOnceAndNeverNests) {
   int outer = 0;
   int nested = 0;
   QTimer::singleShot(0, [&] {
     ++outer;
-    // Posted from inside the pump: a nested poll must not run it.
+    // Posted from inside the pump: a nested pump must not run it.
     QTimer::singleShot(0, [&] { ++nested; });
-    PollSystemDriver();
+    ProcessPendingMessages();
   });
-  PollSystemDriver();
+  ProcessPendingMessages();
   EXPECT_EQ(outer, 1);
   EXPECT_EQ(nested, 0);
-  PollSystemDriver();
+  ProcessPendingMessages();
   EXPECT_EQ(nested, 1);
-  InstallSystemDriver(nullptr);
 }
 
 TEST_F(EventHooks, SettingUpTheDriverKeepsAnApplicationThatExists) {
