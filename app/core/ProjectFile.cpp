@@ -1,22 +1,16 @@
-// The project document, written and read with libxml2.
+// The project document, written and read through the toolkit's XML document.
 #include "app/core/ProjectFile.h"
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 
 #include <charconv>
 #include <climits>
 
-#include "engine/exporters/XmlDocument.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
+#include "toolkit/xml/XmlDocument.h"
+#include "toolkit/xml/XmlHelpers.h"
 
 namespace ornivel::app {
 namespace {
-
-using XmlDocumentHold = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
-
-const xmlChar* XmlChars(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
 // --- Writing -------------------------------------------------------------
 
@@ -79,75 +73,48 @@ const FlagSetting kFlagSettings[] = {
     {"trimImagesReal", &TAtlas::trimImagesReal},
 };
 
-bool IsElement(const xmlNode* node, const char* name) {
-  return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, XmlChars(name)) == 0;
+bool HasName(const xmlNode* element, std::string_view name) {
+  return element->name != nullptr && reinterpret_cast<const char*>(element->name) == name;
 }
 
-// The text and CDATA nodes among the nodes from first on, joined, not
-// trimmed; child elements and entity references add nothing.
-std::string CharacterContent(const xmlNode* first) {
-  std::string text;
-  for (const xmlNode* node = first; node != nullptr; node = node->next) {
-    if ((node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) &&
-        node->content != nullptr) {
-      text += reinterpret_cast<const char*>(node->content);
-    }
-  }
-  return text;
-}
-
-// The element's direct character content.
-std::string DirectText(const xmlNode* element) { return CharacterContent(element->children); }
-
-// The value of the element's own attribute of that name, read like element
-// text; "" without one. xmlGetProp would substitute entity references and
-// supply a default declared in the document type.
-std::string AttributeText(const xmlNode* element, const char* name) {
-  for (const xmlAttr* attribute = element->properties; attribute != nullptr;
-       attribute = attribute->next) {
-    if (xmlStrcmp(attribute->name, XmlChars(name)) == 0) {
-      return CharacterContent(attribute->children);
-    }
-  }
-  return "";
-}
-
-void ReadSetting(TAtlas& atlas, const xmlNode* element) {
-  if (IsElement(element, "exporterName")) {
-    atlas.exporterName = DirectText(element);
+void ReadSetting(TAtlas& atlas, xmlNodePtr element) {
+  if (HasName(element, "exporterName")) {
+    atlas.exporterName = XmlDirectText(element);
     return;
   }
-  if (IsElement(element, "destinationPath")) {
-    atlas.destinationPath = DirectText(element);
+  if (HasName(element, "destinationPath")) {
+    atlas.destinationPath = XmlDirectText(element);
     return;
   }
-  if (IsElement(element, "sourcePaths")) {
-    for (const xmlNode* path = element->children; path != nullptr; path = path->next) {
-      if (IsElement(path, "path")) atlas.sourcePaths.push_back(DirectText(path));
+  if (HasName(element, "sourcePaths")) {
+    for (xmlNodePtr path = XmlFindChild(element, "path", 1); path != nullptr;
+         path = XmlFindNextSibling(path, "path", 1)) {
+      atlas.sourcePaths.push_back(XmlDirectText(path));
     }
     return;
   }
   for (const RangedSetting& setting : kRangedSettings) {
-    if (!IsElement(element, setting.element)) continue;
-    const int value = ReadProjectInteger(DirectText(element));
+    if (!HasName(element, setting.element)) continue;
+    const int value = ReadProjectInteger(XmlDirectText(element));
     atlas.*setting.field =
         value >= setting.lowest && value <= setting.highest ? value : setting.fallback;
     return;
   }
   for (const FlagSetting& setting : kFlagSettings) {
-    if (!IsElement(element, setting.element)) continue;
-    atlas.*setting.field = ReadProjectInteger(DirectText(element));
+    if (!HasName(element, setting.element)) continue;
+    atlas.*setting.field = ReadProjectInteger(XmlDirectText(element));
     return;
   }
 }
 
-std::shared_ptr<TAtlas> ReadAtlas(const xmlNode* element) {
+std::shared_ptr<TAtlas> ReadAtlas(xmlNodePtr element) {
   auto atlas = std::make_shared<TAtlas>();
-  atlas->name = AttributeText(element, "name");
+  atlas->name = XmlGetAttribute(element, "name", "");
   if (atlas->name.empty()) atlas->name = "unspecified name";
   // Children in any order; a setting given twice takes the later value.
-  for (const xmlNode* child = element->children; child != nullptr; child = child->next) {
-    if (child->type == XML_ELEMENT_NODE) ReadSetting(*atlas, child);
+  for (xmlNodePtr child = xmlFirstElementChild(element); child != nullptr;
+       child = xmlNextElementSibling(child)) {
+    ReadSetting(*atlas, child);
   }
   return atlas;
 }
@@ -169,25 +136,17 @@ bool WriteProjectFile(const std::string& path, const ProjectAtlases& atlases) {
 }
 
 std::optional<ProjectAtlases> ParseProjectFile(std::string_view bytes) {
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-  // No network, no external DTD and no entity substitution; errors are
-  // answered by the result, not printed.
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  XmlDocumentHold document(
-      xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options),
-      &xmlFreeDoc);
+  const std::optional<TXmlDocument> document = TXmlDocument::Parse(bytes);
   if (!document) return std::nullopt;
-  const xmlNode* root = xmlDocGetRootElement(document.get());
+  xmlNodePtr root = document->Root();
   if (root == nullptr) return std::nullopt;
 
   // The root may have any name; the first `atlases` child holds the atlases.
   ProjectAtlases atlases;
-  for (const xmlNode* child = root->children; child != nullptr; child = child->next) {
-    if (!IsElement(child, "atlases")) continue;
-    for (const xmlNode* atlas = child->children; atlas != nullptr; atlas = atlas->next) {
-      if (IsElement(atlas, "atlas")) atlases.push_back(ReadAtlas(atlas));
-    }
-    break;
+  xmlNodePtr atlasesElement = XmlFindChild(root, "atlases", 1);
+  for (xmlNodePtr atlas = XmlFindChild(atlasesElement, "atlas", 1); atlas != nullptr;
+       atlas = XmlFindNextSibling(atlas, "atlas", 1)) {
+    atlases.push_back(ReadAtlas(atlas));
   }
   return atlases;
 }

@@ -1,6 +1,6 @@
 // The project file: a project's atlases as an XML document (root `project`,
 // `atlases`, one `atlas` per atlas with its settings as child elements) and
-// back. Written and read with libxml2; no GUI. The title, the settings and
+// back. Written and read through the toolkit's XML document; no GUI. The title, the settings and
 // the atlas list that a save or load updates are Project.cpp's.
 #pragma once
 

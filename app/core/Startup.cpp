@@ -9,6 +9,7 @@
 
 #include "app/core/AppActions.h"
 #include "app/core/AppState.h"
+#include "app/core/DesktopBridge.h"
 #include "app/core/MainWindow.h"
 #include "engine/build/MakeState.h"
 #include "engine/exporters/RegisterExporters.h"
@@ -37,7 +38,8 @@ class GuiMessagePump : public SystemDriver {
 
 // The modules' own set-ups, in the order that numbers their callbacks
 // ("Tick" 0, "Shared Image Toolkit Changed" 1), then the GUI driver with its
-// message pump and its timers, and the one JSON null value.
+// message pump and its timers, the desktop services behind the system
+// extras, and the one JSON null value.
 void SetUpModules() {
   InitRegistryKeyModule();
   SetupImageToolKitModule();
@@ -45,6 +47,7 @@ void SetUpModules() {
   static GuiMessagePump pump;
   InstallSystemDriver(&pump);
   platform::InstallQtTimerService();
+  InstallDesktopBridge();
   jsonNull();
 }
 

@@ -63,7 +63,9 @@ int CollectFolder(const std::string& folder, std::string& message) {
   while (auto entry = listing.Next()) {
     if (*entry == "." || *entry == "..") continue;
     std::string path = JoinFolderEntry(folder, *entry);
-    if (platform::FileType(path) != platform::PathType::File || !IsImageFile(path)) continue;
+    // Devices, pipes and sockets are no image files, whatever their name:
+    // reading one could wait or run for ever.
+    if (!platform::IsRegularFile(path) || !IsImageFile(path)) continue;
     if (!LoadImageRecord(path, message)) {
       listing.Close();
       return 0;
@@ -149,7 +151,12 @@ int PackAtlas(const TAtlas& atlas, std::string& message) {
   if (atlas.trimImages) TrimImages(images);
   if (atlas.bleeding > 0) {
     for (const auto& record : images) {
-      if (record->image) record->image->Bleed(atlas.bleeding, 0, 0, 0, 0);
+      // An image that cannot be grown stays as it is and fails the make:
+      // packed unbled, its edges would be missing from the page.
+      if (record->image && !record->image->Bleed(atlas.bleeding, 0, 0, 0, 0)) {
+        message = "Unable to create image '" + record->name + "'";
+        return 0;
+      }
     }
   }
   std::stable_sort(images.begin(), images.end(), [](const auto& a, const auto& b) {

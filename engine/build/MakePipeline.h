@@ -19,12 +19,13 @@ namespace ornivel {
 
 // Loads every image the current atlas's source paths name into
 // importedImages, in source-path order; a folder gives its image files
-// directly inside it (no sub-folders) in sorted name order. 1 when at least
-// one image was collected. 0 with the message set at the first source path
-// that names nothing, a single file of a type the atlas does not import, a
-// folder that cannot be listed or an image that cannot be loaded, or when
-// nothing was collected. The images collected before a failure stay in the
-// list until FreeImages.
+// directly inside it (no sub-folders) in sorted name order; an entry that
+// is a device, pipe or socket is no image file and is passed over. 1 when
+// at least one image was collected. 0 with the message set at the first
+// source path that names nothing, a single file of a type the atlas does not
+// import, a folder that cannot be listed or an image that cannot be loaded,
+// or when nothing was collected. The images collected before a failure stay
+// in the list until FreeImages.
 int CollectImages(std::string& message);
 
 // Makes the current atlas from importedImages: 1 with the message
@@ -35,7 +36,9 @@ int BuildAtlas(std::string& message);
 // area (largest first, equal areas in collection order), places them on the
 // smallest square power-of-two page up to atlas.size and gives the layout to
 // the atlas's exporter. The exporter's SaveAtlas result, or 0 with the
-// message set; nothing is written before the exporter runs. A format that
+// message set; nothing is written before the exporter runs. An image that
+// cannot be bled (no memory for its larger canvas) keeps its pixels and
+// fails the make with "Unable to create image '<item name>'". A format that
 // describes one page only is packed with splitting off.
 int PackAtlas(const TAtlas& atlas, std::string& message);
 

@@ -2,7 +2,7 @@
 
 #include "engine/build/Atlas.h"
 #include "engine/exporters/PageOutput.h"
-#include "engine/exporters/XmlDocument.h"
+#include "engine/exporters/XmlDescription.h"
 #include "engine/packer/QuorPacker.h"
 
 namespace ornivel {

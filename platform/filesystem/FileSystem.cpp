@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <filesystem>
+#include <stdexcept>
 
 #include "platform/text/TextConvert.h"
 
@@ -56,6 +57,11 @@ PathType FileType(const std::string& path) {
   if (::stat(path.c_str(), &info) != 0) return PathType::None;
   if (S_ISDIR(info.st_mode)) return PathType::Folder;
   return PathType::File;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool FolderListing::Open(const std::string& path) {
@@ -137,23 +143,54 @@ bool WriteFileAtomically(const std::string& destination, std::string_view bytes)
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  if (FileType(path) != PathType::File) return std::nullopt;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A device is not even opened (opening some has effects of its own). The
+  // type is told again from the open file, in case the path changed in
+  // between; O_NONBLOCK keeps that open from waiting for a pipe's writer.
+  if (!IsRegularFile(path)) return std::nullopt;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
+  try {
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+  } catch (const std::exception&) {
+    // More than this process can hold (a huge sparse file).
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
       return std::nullopt;
     }
+    // A file cut short while it is read ends where it now ends.
     if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    filled += static_cast<std::size_t>(got);
   }
   ::close(fd);
+  bytes.resize(filled);
   return bytes;
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes) {
+  if (path.empty()) return false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  // write() reports a full disk at once on local file systems; close()
+  // reports what a network file system reports only then.
+  bool ok = WriteAll(fd, bytes);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok && regular) ::unlink(path.c_str());
+  return ok;
 }
 
 std::string ExtractDir(std::string_view path) {

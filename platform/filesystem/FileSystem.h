@@ -16,6 +16,10 @@ enum class PathType { None = 0, File = 1, Folder = 2 };
 // What a path names; None for an empty path or one that names nothing.
 PathType FileType(const std::string& path);
 
+// True when the path names a regular file, directly or through links; false
+// for folders, devices, pipes, sockets and paths that name nothing.
+bool IsRegularFile(const std::string& path);
+
 // A folder's entries, one at a time, sorted by name with the ASCII letters
 // folded to lower case and ties broken byte by byte (LessFoldedThenBytes), so
 // every run and machine sees the same order. "." and ".." come first, as the
@@ -50,8 +54,17 @@ bool CreateFolder(const std::string& path);
 // temporary file is then removed).
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
-// Reads a whole file; nothing when it cannot be read.
+// Reads a regular file (or the file a link names) up to the size it had
+// when it was opened, so a file that grows meanwhile is not followed. Nothing
+// when it cannot be opened or read, or is no regular file: a device, pipe or
+// socket is never read (opening one does not wait for a writer).
 std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Writes bytes as the whole content of the file at path, creating it or
+// truncating the file there. Every write and the close are checked; false
+// when any of them fails, and the regular file written is then removed, so
+// no partial file stays (a device written through a link is left alone).
+bool WriteWholeFile(const std::string& path, std::string_view bytes);
 
 // Path splits. The last segment is the text after the last "\" or "/".
 // ExtractDir: everything before the last separator ("" without one).

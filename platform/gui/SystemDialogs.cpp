@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "platform/filesystem/FileSystem.h"
 #include "platform/gui/FileFilter.h"
@@ -36,9 +38,10 @@ void StartAt(QFileDialog& dialog, const std::string& startPath) {
   dialog.selectFile(ToQString(StripDir(startPath)));
 }
 
-// The filter's groups as name filters; the save dialog adds the chosen
-// group's first extension to a name typed without one.
-void ApplyFilter(QFileDialog& dialog, const std::string& filter) {
+// The filter's groups as name filters, the 1-based group filterIndex shown
+// first (the first group for 0 or an index beyond them); the save dialog
+// adds the shown group's first extension to a name typed without one.
+void ApplyFilter(QFileDialog& dialog, const std::string& filter, int filterIndex = 0) {
   const std::vector<FileFilterGroup> groups = ParseFileFilter(filter);
   if (groups.empty()) {
     return;
@@ -54,7 +57,10 @@ void ApplyFilter(QFileDialog& dialog, const std::string& filter) {
                ? ToQString(groups[index].extensions.front())
                : QString();
   };
-  dialog.setDefaultSuffix(suffixFor(names.front()));
+  const QString shown =
+      filterIndex >= 1 && filterIndex <= names.size() ? names[filterIndex - 1] : names.front();
+  dialog.selectNameFilter(shown);
+  dialog.setDefaultSuffix(suffixFor(shown));
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                    [&dialog, suffixFor](const QString& chosen) {
                      dialog.setDefaultSuffix(suffixFor(chosen));
@@ -97,18 +103,32 @@ class QtSystemDialogs : public SystemDialogs {
     return FromQString(dialog.selectedFiles().front());
   }
 
-  std::vector<std::string> RequestFiles(const std::string& caption, const std::string& filter,
-                                        const std::string& startPath) override {
-    QFileDialog dialog(QApplication::activeWindow(), ToQString(caption));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    ApplyFilter(dialog, filter);
-    StartAt(dialog, startPath);
-    std::vector<std::string> chosen;
+  std::vector<ChosenFile> RequestFiles(const FileRequest& request) override {
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    QFileDialog dialog(QApplication::activeWindow(), ToQString(request.caption));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save          ? QFileDialog::AnyFile
+                       : request.multiSelect ? QFileDialog::ExistingFiles
+                                             : QFileDialog::ExistingFile);
+    ApplyFilter(dialog, request.filter, request.filterIndex);
+    if (!request.initialFolder.empty()) {
+      dialog.setDirectory(ToQString(request.initialFolder));
+    }
+    if (!request.initialName.empty()) {
+      dialog.selectFile(ToQString(request.initialName));
+    }
+    std::vector<ChosenFile> chosen;
     if (dialog.exec() == QDialog::Accepted) {
       for (const QString& path : dialog.selectedFiles()) {
-        chosen.push_back(FromQString(path));
+        const QFileInfo file(path);
+        chosen.push_back(ChosenFile{FromQString(file.absolutePath()), FromQString(file.fileName())});
       }
+    }
+    // Not every window system activates the window again when the dialog
+    // goes; the focus returns with its window.
+    if (focused != nullptr) {
+      focused->activateWindow();
+      focused->setFocus();
     }
     return chosen;
   }
@@ -150,9 +170,8 @@ std::string RequestFile(const std::string& caption, const std::string& filter, b
   return CurrentSystemDialogs().RequestFile(caption, filter, save, startPath);
 }
 
-std::vector<std::string> RequestFiles(const std::string& caption, const std::string& filter,
-                                      const std::string& startPath) {
-  return CurrentSystemDialogs().RequestFiles(caption, filter, startPath);
+std::vector<ChosenFile> RequestFiles(const FileRequest& request) {
+  return CurrentSystemDialogs().RequestFiles(request);
 }
 
 std::string RequestDir(const std::string& caption, const std::string& startFolder) {

@@ -1,8 +1,9 @@
 // System dialogs behind one interface: message box, OK/Cancel confirmation,
-// open and save file requesters, a multi-select open requester and a folder
-// requester, plus the application-wide title that message boxes take as
-// their caption. Qt's dialogs answer by default; tests install a scripted
-// provider (ScriptedSystemDialogs.h).
+// open and save file requesters, a file-list requester (open or save, one
+// or several files, a given start folder, name and filter group) and a
+// folder requester, plus the application-wide title that message boxes take
+// as their caption. Qt's dialogs answer by default; tests install a scripted
+// provider (tests/support/gui/ScriptedSystemDialogs.h).
 //
 // Filters have the form "Label:ext" or "Label:ext1,ext2", several groups
 // separated by ";" ("Image File:png,jpg,jpeg;Ornivel Project File:ornivel");
@@ -12,6 +13,8 @@
 
 #include <string>
 #include <vector>
+
+#include "platform/dialogs/FileRequest.h"
 
 namespace ornivel::platform {
 
@@ -32,11 +35,12 @@ class SystemDialogs {
   // extension when the user types none. "" when cancelled.
   virtual std::string RequestFile(const std::string& caption, const std::string& filter,
                                   bool save, const std::string& startPath) = 0;
-  // An open requester that accepts several existing files; the chosen paths
-  // in the requester's order, none when cancelled.
-  virtual std::vector<std::string> RequestFiles(const std::string& caption,
-                                                const std::string& filter,
-                                                const std::string& startPath) = 0;
+  // A file-list requester as asked (the save requester asks before
+  // replacing a file and adds the chosen group's first extension to a name
+  // typed without one); the chosen files in the requester's order, each as
+  // its folder and its name, none when cancelled. The keyboard focus is
+  // given back to the widget that had it.
+  virtual std::vector<ChosenFile> RequestFiles(const FileRequest& request) = 0;
   // A folder requester; the chosen folder, "" when cancelled.
   virtual std::string RequestDir(const std::string& caption, const std::string& startFolder) = 0;
 };
@@ -58,8 +62,7 @@ void Notify(const std::string& text, bool serious = false);
 bool Confirm(const std::string& text, bool serious = false);
 std::string RequestFile(const std::string& caption, const std::string& filter, bool save,
                         const std::string& startPath);
-std::vector<std::string> RequestFiles(const std::string& caption, const std::string& filter,
-                                      const std::string& startPath);
+std::vector<ChosenFile> RequestFiles(const FileRequest& request);
 std::string RequestDir(const std::string& caption, const std::string& startFolder);
 
 }  // namespace ornivel::platform

@@ -4,7 +4,9 @@
 
 #include <FreeImage.h>
 
+#include <climits>
 #include <cstring>
+#include <new>
 
 namespace ornivel::platform {
 
@@ -25,7 +27,13 @@ Pixmap::Pixmap(int width, int height, int format)
 
 std::shared_ptr<Pixmap> Pixmap::Create(int width, int height, int format) {
   if (width < 0 || height < 0 || PixmapBytesPerPixel(format) == 0) return nullptr;
-  return std::shared_ptr<Pixmap>(new Pixmap(width, height, format));
+  // The pitch is an int: a row that does not fit would wrap it.
+  if ((std::int64_t{width} * PixmapBytesPerPixel(format) + 3) > INT_MAX) return nullptr;
+  try {
+    return std::shared_ptr<Pixmap>(new Pixmap(width, height, format));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 void Pixmap::Fill(std::uint32_t word) {
@@ -43,6 +51,7 @@ std::shared_ptr<Pixmap> Pixmap::Copy() const { return std::shared_ptr<Pixmap>(ne
 std::shared_ptr<Pixmap> Pixmap::Resize(int width, int height) const {
   if (width < 1 || height < 1) return nullptr;
   auto resized = Create(width, height, format_);
+  if (!resized) return nullptr;
   for (int y = 0; y < height; ++y) {
     int fromY = height_ == 0 ? 0 : static_cast<int>(static_cast<long long>(y) * height_ / height);
     for (int x = 0; x < width; ++x) {

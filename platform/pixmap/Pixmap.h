@@ -24,7 +24,8 @@ int PixmapBytesPerPixel(int format);
 class Pixmap {
  public:
   // A pixmap of width x height pixels, every byte 0. Nothing (nullptr) when a
-  // side is negative or the format is unknown.
+  // side is negative, the format is unknown, a row's bytes do not fit an int
+  // or the memory cannot be had.
   static std::shared_ptr<Pixmap> Create(int width, int height, int format = PF_BGRA8888);
 
   int width() const { return width_; }
@@ -43,7 +44,8 @@ class Pixmap {
   // other formats to the low bytes of the word.
   void Fill(std::uint32_t word);
   std::shared_ptr<Pixmap> Copy() const;
-  // A copy scaled to the new size by nearest pixel; nothing for a size below 1.
+  // A copy scaled to the new size by nearest pixel; nothing for a size below
+  // 1 or one that Create refuses.
   std::shared_ptr<Pixmap> Resize(int width, int height) const;
 
  private:

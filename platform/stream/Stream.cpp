@@ -11,6 +11,7 @@
 
 #include "platform/embed/EmbeddedFiles.h"
 #include "platform/filesystem/FileSystem.h"
+#include "platform/stream/HttpStream.h"
 
 namespace ornivel::platform {
 namespace {
@@ -182,8 +183,7 @@ std::unique_ptr<Stream> ReadStream(const std::string& path) {
     if (data == nullptr) return nullptr;
     return std::make_unique<MemoryStream>(data, IncbinLen(name));
   }
-  // Resources read over HTTP are not reachable from this build.
-  if (view.starts_with(kHttpPrefix)) return nullptr;
+  if (view.starts_with(kHttpPrefix)) return OpenHttpStream(view.substr(kHttpPrefix.size()));
   if (FileType(path) != PathType::File) return nullptr;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;

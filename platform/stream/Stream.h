@@ -100,9 +100,10 @@ class MemoryStream : public Stream {
   std::int64_t position_ = 0;
 };
 
-// Opens a path for reading: a file, "incbin::" + name for an embedded file.
-// A path that begins with "http::" names a resource read over HTTP; nothing
-// (nullptr) when it cannot be opened.
+// Opens a path for reading: a file, "incbin::" + name for an embedded file,
+// "http::" + address for a resource downloaded over HTTP (OpenHttpStream in
+// HttpStream.h, with its default limits); nothing (nullptr) when it cannot be
+// opened.
 std::unique_ptr<Stream> ReadStream(const std::string& path);
 
 // Opens a file for writing, creating it or emptying it; nullptr on failure.

@@ -1,26 +1,11 @@
+// Path helpers: normalising, the nearest existing folder, extensions and
+// resolving a relative path against a base and a root.
 #include "toolkit/helpers/Path.h"
 
+#include "platform/filesystem/FileSystem.h"
+#include "toolkit/helpers/Utf8.h"
+
 namespace ornivel {
-
-namespace {
-
-// The length in bytes of the UTF-8 character that text begins with (1 for
-// a stray byte), so a multi-byte separator trims as one character.
-std::size_t FirstCharacterLength(std::string_view text) {
-  if (text.empty()) return 0;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 1;
-  if (lead >= 0xF0) {
-    length = 4;
-  } else if (lead >= 0xE0) {
-    length = 3;
-  } else if (lead >= 0xC0) {
-    length = 2;
-  }
-  return length <= text.size() ? length : 1;
-}
-
-}  // namespace
 
 std::string NormalisePath(std::string_view path, std::string_view separator, int keepLeading) {
   if (path.empty()) return {};
@@ -39,7 +24,7 @@ std::string NormalisePath(std::string_view path, std::string_view separator, int
     }
   }
 
-  const std::string_view trimmed = separator.substr(0, FirstCharacterLength(separator));
+  const std::string_view trimmed = separator.substr(0, Utf8FirstCharLength(separator));
   const std::string_view view = text;
   auto trimmableAt = [&](std::size_t pos) -> std::size_t {
     if (view[pos] == ' ') return 1;
@@ -73,6 +58,55 @@ std::string NormalisePath(std::string_view path, std::string_view separator, int
   if (keepLeading && begin > 0) result = separator;
   result.append(view.substr(begin, end - begin));
   return result;
+}
+
+
+std::string NearestExistingDir(std::string_view path) {
+  std::string candidate = NormalisePath(path, "/", 1);
+  // The root alone ("/", " \\ ") normalises to nothing; it is a folder all
+  // the same.
+  const std::size_t first = path.find_first_not_of(' ');
+  if (candidate.empty() && first != std::string_view::npos && (path[first] == '/' || path[first] == '\\')) {
+    candidate = "/";
+  }
+  while (!candidate.empty()) {
+    if (platform::FileType(candidate) == platform::PathType::Folder) {
+      return candidate == "/" ? candidate : candidate + "/";
+    }
+    const std::size_t slash = candidate.rfind('/');
+    if (slash == std::string::npos || candidate == "/") return {};
+    // An absolute path's last parent is the root itself.
+    candidate = slash == 0 ? "/" : candidate.substr(0, slash);
+  }
+  return {};
+}
+
+std::string ReplaceExtension(std::string_view path, std::string_view extension) {
+  std::string result = platform::StripExt(path);
+  if (!extension.empty()) {
+    result += '.';
+    result += extension;
+  }
+  return result;
+}
+
+std::string ResolveRelativePath(std::string_view path, std::string_view base, std::string_view root) {
+  const std::string relative = NormalisePath(path, "/", 0);
+  const std::string rootFolder = NormalisePath(root, "/", 1);
+  std::string baseFolder = NormalisePath(base, "/", 1);
+  if (!rootFolder.empty() && baseFolder.starts_with(rootFolder)) {
+    baseFolder = NormalisePath(std::string_view(baseFolder).substr(rootFolder.size()), "/", 0);
+  }
+
+  std::string first = rootFolder;
+  if (!baseFolder.empty()) first += rootFolder.empty() ? baseFolder : "/" + baseFolder;
+  if (!first.empty()) {
+    first += "/" + relative;
+    if (platform::FileType(first) != platform::PathType::None) return first;
+  }
+  if (rootFolder.empty()) return {};
+  const std::string second = rootFolder + "/" + relative;
+  return platform::FileType(second) != platform::PathType::None ? second : std::string();
 }
 
 }  // namespace ornivel

@@ -1,8 +1,11 @@
 // Decoding image files through FreeImage with the checks that keep bad files
-// out: the format is told by the content, never by the name; the size is read
-// from the header before any pixel is decoded; PNG and JPEG files must be
-// whole; and an image that FreeImage reports trouble with is refused rather
-// than returned half decoded. Holding and editing images is ImageToolKit.h.
+// out: only PNG, JPEG and GIF content is decoded, its format told by the
+// content, never by the name (FreeImage's other decoders are where crafted
+// files crash or hang it); the size is read from the header before any pixel
+// is decoded; PNG and JPEG files must be whole, and a PNG's image data must
+// inflate to the size its header promises; and an image that FreeImage
+// reports trouble with is refused rather than returned half decoded. Holding
+// and editing images is ImageToolKit.h.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +18,20 @@ struct FIBITMAP;
 namespace ornivel {
 
 // Images wider or taller than this, or with more pixels than
-// kMaxImagePixels, are refused before decoding.
+// kMaxImagePixels (8192 x 8192), are refused before decoding.
 inline constexpr std::int64_t kMaxImageSide = 16384;
-inline constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 28;
+inline constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 26;
+
+// True for a size of 1 to kMaxImageSide a side and at most kMaxImagePixels.
+bool IsDecodableSize(std::int64_t width, std::int64_t height);
+
+// The formats that are decoded at all.
+enum class DecodableFormat { None, Png, Jpeg, Gif };
+
+// The format the first bytes show: the PNG signature, a JPEG start of image
+// followed by a marker (0xFF 0xD8 0xFF), or "GIF87a" / "GIF89a". None for
+// every other content.
+DecodableFormat DecodableFormatOf(std::string_view bytes);
 
 // The size an image file's header states.
 struct ImageExtent {
@@ -30,19 +44,28 @@ struct ImageExtent {
 // it are ignored). Nothing when the file is not whole.
 std::optional<ImageExtent> CompletePngExtent(std::string_view bytes);
 
+// True when the image data of a whole PNG (see CompletePngExtent) inflate to
+// at least the bytes that its header promises: the filtered rows of its size,
+// bit depth and colour type, of every interlace pass. Counts the inflated
+// bytes in one small buffer without keeping them, and stops once the
+// promised count is reached. False as well for a header of an invalid
+// combination or of a size IsDecodableSize refuses.
+bool PngImageDataComplete(std::string_view bytes);
+
 // The frame size of a whole JPEG file: SOI, well-formed segments with a
 // frame header, entropy-coded data after each scan header, up to an EOI
 // marker (bytes after it are ignored). Nothing when the file is not whole.
 std::optional<ImageExtent> CompleteJpegExtent(std::string_view bytes);
 
-// Decodes an image held in memory. frame selects the frame of a GIF,
-// composed as during playback when the GIF has more than one; it selects
-// nothing in other formats. name is only used in debug-log lines. The
-// bitmap has the depth FreeImage gives (the caller converts it); the caller
-// owns it. nullptr when frame is negative or beyond the GIF's frames, or
-// the bytes are empty, of no format FreeImage reads, of a size the header
-// does not state or that is beyond the limits, not whole, or reported bad by
-// FreeImage while decoding.
+// Decodes a PNG, JPEG or GIF image held in memory. frame selects the frame
+// of a GIF, composed as during playback when the GIF has more than one; it
+// selects nothing in other formats. name is only used in debug-log lines.
+// The bitmap has the depth FreeImage gives (the caller converts it); the
+// caller owns it. nullptr when frame is negative or beyond the GIF's frames,
+// or the bytes are empty, of another format, of a size beyond the limits
+// (refused from the header, before any pixel buffer is made), not whole, a
+// PNG whose image data inflate short, or reported bad by FreeImage while
+// decoding.
 FIBITMAP* DecodeImage(std::string_view bytes, int frame, const std::string& name);
 
 }  // namespace ornivel

@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
+#include <iterator>
+#include <optional>
 
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
 #include "toolkit/callbacks/Callbacks.h"
-#include "toolkit/helpers/Colour.h"
 #include "toolkit/helpers/Path.h"
+#include "toolkit/image/BitmapEdit.h"
 #include "toolkit/image/ImageDecode.h"
 
 namespace ornivel {
@@ -48,10 +49,6 @@ std::string FileSystemPath(const std::string& given, const std::string& stored) 
   return stored;
 }
 
-std::string SharedImageKey(const std::string& path, int frame) {
-  return "[" + path + "][" + platform::IntToText(frame) + "]";
-}
-
 // Moves a negative origin of a span to 0, shortening the span by as much.
 void ClipNegativeOrigin(std::int64_t& origin, std::int64_t& extent) {
   if (origin >= 0) return;
@@ -59,20 +56,25 @@ void ClipNegativeOrigin(std::int64_t& origin, std::int64_t& extent) {
   origin = 0;
 }
 
-// A FreeImage paste in copy mode of a piece that may be missing.
+// A FreeImage paste in copy mode.
 void PasteCopy(FIBITMAP* destination, FIBITMAP* piece, std::int64_t x, std::int64_t y) {
-  if (piece) FreeImage_Paste(destination, piece, static_cast<int>(x), static_cast<int>(y), 256);
+  FreeImage_Paste(destination, piece, static_cast<int>(x), static_cast<int>(y), 256);
 }
 
-// A rectangle copy whose right and bottom edges are computed without
-// overflow; nullptr when they leave the int range.
-FIBITMAP* CopyRect(FIBITMAP* bitmap, std::int64_t left, std::int64_t top, std::int64_t right,
-                   std::int64_t bottom) {
-  for (const std::int64_t edge : {left, top, right, bottom}) {
-    if (edge < INT_MIN || edge > INT_MAX) return nullptr;
+// The bytes of a bitmap saved as PNG; nothing when FreeImage cannot make
+// them.
+std::optional<std::string> EncodePng(FIBITMAP* bitmap) {
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  if (!memory) return std::nullopt;
+  std::optional<std::string> bytes;
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (FreeImage_SaveToMemory(FIF_PNG, bitmap, memory, PNG_DEFAULT) &&
+      FreeImage_AcquireMemory(memory, &data, &size)) {
+    bytes.emplace(reinterpret_cast<const char*>(data), size);
   }
-  return FreeImage_Copy(bitmap, static_cast<int>(left), static_cast<int>(top),
-                        static_cast<int>(right), static_cast<int>(bottom));
+  FreeImage_CloseMemory(memory);
+  return bytes;
 }
 
 }  // namespace
@@ -100,19 +102,8 @@ void QuorImageToolKit::RebuildFromPixmap() {
 int QuorImageToolKit::Create(int width, int height, int r, int g, int b, int a) {
   ReplaceBitmap(nullptr);
   path.clear();
-  if (width < 1 || height < 1) return 0;
-  FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
-                                        FI_RGBA_BLUE_MASK);
+  FIBITMAP* bitmap = AllocateFilled(width, height, r, g, b, a);
   if (!bitmap) return 0;
-  const std::uint32_t word = PackARGB(r, g, b, a);
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
-                                 static_cast<std::uint8_t>(word >> 16),
-                                 static_cast<std::uint8_t>(word >> 24)};
-  BYTE* firstRow = FreeImage_GetScanLine(bitmap, 0);
-  for (int x = 0; x < width; ++x) std::memcpy(firstRow + 4 * x, bytes, 4);
-  for (int y = 1; y < height; ++y) {
-    std::memcpy(FreeImage_GetScanLine(bitmap, y), firstRow, 4 * static_cast<std::size_t>(width));
-  }
   ReplaceBitmap(bitmap);
   return 1;
 }
@@ -255,10 +246,11 @@ int QuorImageToolKit::save(const std::string& filePath) const {
   if (!image_) return 0;
   if (platform::FileType(filePath) == platform::PathType::File) platform::DeleteFile(filePath);
   if (platform::FileType(filePath) != platform::PathType::None) return 0;
-  if (FreeImage_Save(FIF_PNG, image_, filePath.c_str(), PNG_DEFAULT)) return 1;
-  // Leave no half-written file behind.
-  if (platform::FileType(filePath) == platform::PathType::File) platform::DeleteFile(filePath);
-  return 0;
+  // FreeImage does not notice a failed write to a file (a full disk gives an
+  // empty file and success), so the PNG is made in memory and written with
+  // every write checked; a failed write leaves no partial file.
+  const std::optional<std::string> png = EncodePng(image_);
+  return png && platform::WriteWholeFile(filePath, *png) ? 1 : 0;
 }
 
 std::shared_ptr<QuorImageToolKit> QuorImageToolKit::copy() const {
@@ -359,84 +351,64 @@ int QuorImageToolKit::paste(const std::shared_ptr<QuorImageToolKit>& source, int
   return 0;
 }
 
-void QuorImageToolKit::Bleed(int n, int r, int g, int b, int a) {
-  if (readOnly || n <= 0 || !image_) return;
+int QuorImageToolKit::Bleed(int n, int r, int g, int b, int a) {
+  if (readOnly || n <= 0 || !image_) return 0;
   const std::int64_t width = Width();
   const std::int64_t height = Height();
   const std::int64_t newWidth = width + 2 * std::int64_t{n};
   const std::int64_t newHeight = height + 2 * std::int64_t{n};
-  if (newWidth > INT_MAX || newHeight > INT_MAX) return;
+  if (newWidth > INT_MAX || newHeight > INT_MAX) return 0;
 
-  FIBITMAP* leftColumn = CopyRect(image_, 0, 0, 1, height);
-  FIBITMAP* rightColumn = CopyRect(image_, width - 1, 0, width, height);
-  FIBITMAP* topRow = CopyRect(image_, 0, 0, width, 1);
-  FIBITMAP* bottomRow = CopyRect(image_, 0, height - 1, width, height);
+  // The larger canvas first: when it cannot be made, nothing else is.
+  FIBITMAP* enlarged = ChangeCanvas(image_, n, n, n, n, r, g, b, a);
+  if (!enlarged) return 0;
+
+  // The edge columns and rows, and each corner pixel grown to an n x n block.
+  enum { kLeft, kRight, kTop, kBottom, kTopLeft, kTopRight, kBottomLeft, kBottomRight, kPieces };
+  FIBITMAP* pieces[kPieces] = {
+      CopyRect(image_, 0, 0, 1, height),
+      CopyRect(image_, width - 1, 0, width, height),
+      CopyRect(image_, 0, 0, width, 1),
+      CopyRect(image_, 0, height - 1, width, height),
+  };
   const std::int64_t cornerSpots[4][2] = {{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}};
-  FIBITMAP* corners[4] = {};
   for (int i = 0; i < 4; ++i) {
     const std::int64_t cx = cornerSpots[i][0];
     const std::int64_t cy = cornerSpots[i][1];
     if (FIBITMAP* pixel = CopyRect(image_, cx, cy, cx + 1, cy + 1)) {
-      corners[i] = FreeImage_Rescale(pixel, n, n, FILTER_BOX);
+      pieces[kTopLeft + i] = FreeImage_Rescale(pixel, n, n, FILTER_BOX);
       FreeImage_Unload(pixel);
     }
   }
-
-  RGBQUAD colour{};
-  colour.rgbRed = static_cast<BYTE>(r);
-  colour.rgbGreen = static_cast<BYTE>(g);
-  colour.rgbBlue = static_cast<BYTE>(b);
-  colour.rgbReserved = static_cast<BYTE>(a);
-  FIBITMAP* enlarged = FreeImage_EnlargeCanvas(image_, n, n, n, n, &colour, FI_COLOR_IS_RGBA_COLOR);
-  if (enlarged) {
+  const bool piecesMade = std::all_of(std::begin(pieces), std::end(pieces),
+                                      [](FIBITMAP* piece) { return piece != nullptr; });
+  if (piecesMade) {
     for (std::int64_t i = 0; i < n; ++i) {
-      PasteCopy(enlarged, leftColumn, i, n);
-      PasteCopy(enlarged, rightColumn, newWidth - 1 - i, n);
-      PasteCopy(enlarged, topRow, n, i);
-      PasteCopy(enlarged, bottomRow, n, newHeight - 1 - i);
+      PasteCopy(enlarged, pieces[kLeft], i, n);
+      PasteCopy(enlarged, pieces[kRight], newWidth - 1 - i, n);
+      PasteCopy(enlarged, pieces[kTop], n, i);
+      PasteCopy(enlarged, pieces[kBottom], n, newHeight - 1 - i);
     }
-    PasteCopy(enlarged, corners[0], 0, 0);
-    PasteCopy(enlarged, corners[1], newWidth - n, 0);
-    PasteCopy(enlarged, corners[2], 0, newHeight - n);
-    PasteCopy(enlarged, corners[3], newWidth - n, newHeight - n);
+    PasteCopy(enlarged, pieces[kTopLeft], 0, 0);
+    PasteCopy(enlarged, pieces[kTopRight], newWidth - n, 0);
+    PasteCopy(enlarged, pieces[kBottomLeft], 0, newHeight - n);
+    PasteCopy(enlarged, pieces[kBottomRight], newWidth - n, newHeight - n);
   }
-  for (FIBITMAP* piece : {leftColumn, rightColumn, topRow, bottomRow, corners[0], corners[1],
-                          corners[2], corners[3]}) {
+  for (FIBITMAP* piece : pieces) {
     if (piece) FreeImage_Unload(piece);
   }
+  // Without every edge piece the border would not repeat the edges: the
+  // image stays as it was.
+  if (!piecesMade) {
+    FreeImage_Unload(enlarged);
+    return 0;
+  }
   ReplaceBitmap(enlarged);
+  return 1;
 }
 
-void QuorImageToolKit::BlendPixelPtrWithPixelPtr(std::uint8_t* destination,
-                                                 const std::uint8_t* source, int blend, int alpha) {
-  const int sourceAlpha = source[FI_RGBA_ALPHA];
-  const int effective =
-      alpha == 255 ? sourceAlpha : static_cast<int>((sourceAlpha / 255.0) * alpha);
-  auto copyPixel = [&] {
-    destination[FI_RGBA_RED] = source[FI_RGBA_RED];
-    destination[FI_RGBA_GREEN] = source[FI_RGBA_GREEN];
-    destination[FI_RGBA_BLUE] = source[FI_RGBA_BLUE];
-    destination[FI_RGBA_ALPHA] = static_cast<std::uint8_t>(effective);
-  };
-  if (!blend || effective == 255) {
-    copyPixel();
-    return;
-  }
-  if (sourceAlpha == 0) return;
-  const int destinationAlpha = destination[FI_RGBA_ALPHA];
-  if (destinationAlpha == 0) {
-    copyPixel();
-    return;
-  }
-  const int outAlpha = (effective * 255 + (255 - effective) * destinationAlpha + 127) / 255;
-  // Only an alpha argument outside 0..255 can bring the result to 0 or below.
-  if (outAlpha <= 0) return;
-  const int ownWeight = ((255 - effective) * destinationAlpha + 127) / 255;
-  for (const int channel : {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE}) {
-    destination[channel] = static_cast<std::uint8_t>(
-        (effective * source[channel] + ownWeight * destination[channel] + 127) / outAlpha);
-  }
-  destination[FI_RGBA_ALPHA] = static_cast<std::uint8_t>(outAlpha);
+std::string SharedImageToolKitKey(const std::string& path, int frame) {
+  return "[" + path + "][" + platform::IntToText(frame) + "]";
 }
 
 void SetupImageToolKitModule() {
@@ -457,23 +429,20 @@ std::shared_ptr<QuorImageToolKit> LoadImageToolKit(const std::string& path, int 
     auto toolkit = std::make_shared<QuorImageToolKit>();
     return toolkit->Load(path, frame) ? toolkit : nullptr;
   }
-  const std::string key = SharedImageKey(path, frame);
+  const std::string key = SharedImageToolKitKey(path, frame);
   if (auto registered = std::dynamic_pointer_cast<QuorImageToolKit>(SharedImageToolKits->Get(key))) {
     SharedImageToolKits->Use(key);
     return registered;
   }
   auto toolkit = std::make_shared<QuorImageToolKit>();
   if (!toolkit->Load(path, frame)) return nullptr;
-  toolkit->shared = 1;
-  toolkit->sharedKey = key;
-  toolkit->sharedRefCounter = SharedImageToolKits;
-  SharedImageToolKits->add(key, toolkit);
+  RegisterSharedToolkit(toolkit, SharedImageToolKits, key);
   return toolkit;
 }
 
 std::shared_ptr<QuorImageToolKit> GetSharedImageToolKit(const std::string& path, int frame) {
   SetupImageToolKitModule();
-  return std::dynamic_pointer_cast<QuorImageToolKit>(SharedImageToolKits->Get(SharedImageKey(path, frame)));
+  return std::dynamic_pointer_cast<QuorImageToolKit>(SharedImageToolKits->Get(SharedImageToolKitKey(path, frame)));
 }
 
 }  // namespace ornivel

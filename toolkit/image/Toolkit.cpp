@@ -43,4 +43,12 @@ void QuorToolkit::Use() {
   ++refCount;
 }
 
+void RegisterSharedToolkit(const std::shared_ptr<QuorToolkit>& toolkit,
+                           const std::shared_ptr<QuorRefCounter>& registry, const std::string& key) {
+  toolkit->shared = 1;
+  toolkit->sharedKey = key;
+  toolkit->sharedRefCounter = registry;
+  registry->add(key, toolkit);
+}
+
 }  // namespace ornivel

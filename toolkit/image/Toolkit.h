@@ -7,16 +7,17 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/callbacks/QuorObject.h"
+
 namespace ornivel {
 
 class QuorRefCounter;
 
-class QuorToolkit {
+// A QuorObject, so that a toolkit can be handed around in callback records
+// and give out a counted reference to itself.
+class QuorToolkit : public QuorObject {
  public:
   QuorToolkit() = default;
-  virtual ~QuorToolkit() = default;
-  QuorToolkit(const QuorToolkit&) = delete;
-  QuorToolkit& operator=(const QuorToolkit&) = delete;
 
   // Releases the subclass's pixels; the object itself stays usable.
   virtual void OnFree() = 0;
@@ -38,5 +39,11 @@ class QuorToolkit {
   // Uses of an unshared toolkit; the creator holds the first.
   std::int32_t refCount = 1;
 };
+
+// Marks toolkit as shared under key in registry and enters it there with one
+// use. For a key under which registry holds no entry (an entry there would
+// count one more use of its own object instead).
+void RegisterSharedToolkit(const std::shared_ptr<QuorToolkit>& toolkit,
+                           const std::shared_ptr<QuorRefCounter>& registry, const std::string& key);
 
 }  // namespace ornivel

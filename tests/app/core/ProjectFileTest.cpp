@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "platform/filesystem/FileSystem.h"
-#include "tests/app/core/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Golden.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace ornivel::app {
@@ -333,6 +334,19 @@ TEST(ProjectFile, MissingOrFolderPathDoesNotLoad) {
   test::TempDir dir;
   EXPECT_FALSE(ReadProjectFile(dir.File("absent.ornivel")));
   EXPECT_FALSE(ReadProjectFile(dir.path()));
+}
+
+// libxml2 reports input it cannot decode outside the parser's own error
+// handling; the load must still keep the terminal quiet.
+TEST(ProjectFile, EncodingErrorPrintsNothing) {
+  test::TempDir dir;
+  const std::string path = dir.Write(
+      "broken.ornivel", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<project><atlases>"
+                        "<atlas name=\"\x81\xFF\x82\"/></atlases></project>\n");
+  test::StderrCapture stderrCapture;
+  const std::optional<ProjectAtlases> loaded = ReadProjectFile(path);
+  EXPECT_EQ("", stderrCapture.Text());
+  EXPECT_FALSE(loaded);
 }
 
 TEST(ReadProjectInteger, ReadsLikeTheFileSays) {

@@ -12,7 +12,7 @@
 
 #include "app/core/ProjectFile.h"
 #include "platform/filesystem/FileSystem.h"
-#include "tests/app/core/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/app/core/RunningApp.h"
 #include "tests/app/core/UserActions.h"
 #include "tests/support/Golden.h"

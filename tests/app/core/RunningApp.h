@@ -26,7 +26,7 @@
 #include "app/core/AppActions.h"
 #include "app/core/AppState.h"
 #include "engine/build/MakeState.h"
-#include "platform/gui/ScriptedSystemDialogs.h"
+#include "tests/support/gui/ScriptedSystemDialogs.h"
 #include "tests/platform/registry/StoreFolderFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/GuiTestMain.h"

@@ -5,6 +5,7 @@
 #include "engine/build/MakePipeline.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -15,7 +16,10 @@
 #include "engine/build/ExportResult.h"
 #include "engine/build/MakeState.h"
 #include "engine/packer/QuorPacker.h"
+#include "platform/filesystem/FileSystem.h"
 #include "tests/engine/build/ImageFixtures.h"
+#include "tests/support/AllocationFailures.h"
+#include "tests/support/PipeOpener.h"
 #include "tests/support/TempDir.h"
 #include "toolkit/image/ImageToolKit.h"
 
@@ -143,6 +147,14 @@ const OutcomeCase kOutcomeCases[] = {
        a.sourcePaths = {t.dir.File("sprites")};
      },
      0, "Couldn't open source path '{dir}/sprites/b.png'", 0},
+    {"OtherFormatNamedPng", Road::MakeThis,
+     [](MakePipeline& t, TAtlas& a, RecordingExporter&) {
+       t.Png("sprites/a.png", kSmall);
+       // A TGA header of 16 x 16 pixels without the pixels.
+       t.dir.Write("sprites/x.png", std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x10\0\x10\0\x20\x08", 18));
+       a.sourcePaths = {t.dir.File("sprites")};
+     },
+     0, "Couldn't open source path '{dir}/sprites/x.png'", 0},
     {"EmptySingleFile", Road::MakeThis,
      [](MakePipeline& t, TAtlas& a, RecordingExporter&) {
        a.sourcePaths = {t.dir.Write("empty.png", "")};
@@ -348,6 +360,24 @@ TEST_F(MakePipeline, CollectsImportedFilesOfAFolderInSortedOrder) {
   EXPECT_EQ(collectedNames(), (std::vector<std::string>{"A", "b", "c", "D"}));
 }
 
+TEST_F(MakePipeline, DevicesAndPipesInAFolderAreNoImageFiles) {
+  Png("s/a.png", kSmall);
+  // A pipe that would hand a reader a good image, and a device of endless
+  // bytes, both named as images.
+  const std::string pipe = dir.File("s/pipe.png");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string image = Png("image.png", kSmall);
+  const test::PipeOpener opener(pipe, platform::ReadWholeFile(image).value_or(""));
+  std::filesystem::create_symlink("/dev/zero", dir.File("s/zero.png"));
+  atlas->sourcePaths = {dir.File("s")};
+  EXPECT_EQ(MakeThis().message, "Success!");
+  EXPECT_EQ(exporter->names, (std::vector<std::string>{"a"}));
+
+  // Named on its own, a pipe is a file that cannot be opened as an image.
+  atlas->sourcePaths = {pipe};
+  EXPECT_EQ(MakeThis().message, "Couldn't open source path '" + pipe + "'");
+}
+
 TEST_F(MakePipeline, SourcePathsAreTakenInListOrder) {
   std::string second = Png("z/second.png", kSmall);
   Png("y/first.png", kSmall);
@@ -441,6 +471,21 @@ TEST_F(MakePipeline, TrimsAndBleedsTheRecords) {
             (std::vector<int>{0, 0, 0, 0, 0}));
   EXPECT_EQ(empty.sourceArea, 64);
   EXPECT_EQ(exporter->names, (std::vector<std::string>{"framed", "uneven", "void"}));
+}
+
+TEST_F(MakePipeline, ImageThatCannotBeBledKeepsItsPixelsAndFailsTheMake) {
+  // A bleed of 2^26 pixels asks for a canvas larger than any memory.
+  Png("s/a.png", kSmall);
+  Png("s/b.png", test::PatternImage(4, 4, 2));
+  atlas->sourcePaths = {dir.File("s")};
+  atlas->bleeding = 1 << 26;
+  std::string message;
+  ASSERT_EQ(CollectImages(message), 1);
+  EXPECT_EQ(BuildAtlas(message), 0);
+  EXPECT_EQ(message, "Failed: Unable to create image 'a'");
+  EXPECT_EQ(exporter->calls, 0);
+  ASSERT_TRUE(importedImages()[0]->image);
+  EXPECT_EQ(importedImages()[0]->image->Width(), 10);
 }
 
 TEST_F(MakePipeline, WithoutTrimmingOnlyBleedingGrowsTheImages) {

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "engine/build/MakePipeline.h"
+#include "engine/exporters/RegisterExporters.h"
+#include "tests/engine/build/ImageFixtures.h"
 #include "tests/engine/exporters/ExporterFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Golden.h"
 
 namespace ornivel {
@@ -99,6 +105,43 @@ TEST_F(ExporterLibGDXTest, AnUnopenableDataFileFailsBeforeOldPagesAreSwept) {
   EXPECT_EQ(Save(), 0);
   EXPECT_EQ(message, "Unable to create data file '" + dir.File("out/atlas.txt") + "'");
   EXPECT_EQ(Read(dir.File("out/atlas_0.png")), "old page");
+}
+
+TEST_F(ExporterLibGDXTest, AMakeOntoAFullDiskFailsAtThePageAndLeavesNoPartialPage) {
+  // A noisy image, so its page does not compress below the limit, while the
+  // description's lines stay far below it.
+  std::mt19937 random(20240612);
+  const test::TestImage noise =
+      test::MakeImage(24, 24, [&](int, int) { return static_cast<std::uint32_t>(random()) | 0xFF000000u; });
+  std::filesystem::create_directory(dir.File("sprites"));
+  ASSERT_TRUE(test::WriteImageFile(dir.File("sprites/noise.png"), noise));
+  RegisterExporters(exporters());
+  auto made = std::make_shared<TAtlas>(atlas);
+  made->exporterName = "LibGDX";
+  made->sourcePaths = {dir.File("sprites")};
+  currentAtlas() = made;
+
+  std::string result;
+  int success = 0;
+  {
+    const test::FileSizeLimit limit(1024);
+    success = CollectImages(result) && BuildAtlas(result);
+  }
+  FreeImages();
+  EXPECT_EQ(success, 0);
+  EXPECT_EQ(result, "Failed: Unable to save image 'atlas_0.png'");
+  EXPECT_FALSE(Exists("out/atlas_0.png"));
+  EXPECT_TRUE(test::SameBytes(Read(dir.File("out/atlas.txt")),
+                              "atlas_0.png\r\nformat: RGBA8888\r\nfilter: Linear,Linear\r\n"
+                              "Repeat: none\r\nnoise\r\n  rotate: false\r\n  xy: 6, 6\r\n"
+                              "  size: 24, 24\r\n  orig: 24, 24\r\n  offset: 0, 0\r\n"
+                              "  index: -1\r\n"));
+
+  // With room on the disk the same make succeeds.
+  success = CollectImages(result) && BuildAtlas(result);
+  FreeImages();
+  EXPECT_EQ(result, "Success!");
+  EXPECT_TRUE(test::ReadPng(dir.File("out/atlas_0.png")));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/exporters/RegisterExporters.h"
 #include "tests/engine/build/ImageFixtures.h"
 #include "tests/engine/exporters/ExporterFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace ornivel {
 namespace {
@@ -189,6 +190,21 @@ TEST_P(PageSteps, PageThatCannotBeSavedFailsBeforeTheDescription) {
   std::string message;
   EXPECT_EQ(exporter->SaveAtlas(atlas, *packer, message), 0);
   EXPECT_EQ(message, "Unable to save image 'atlas_0.png'");
+  EXPECT_EQ(Exists(Description("out")), GetParam().opensDescriptionFirst);
+}
+
+TEST_P(PageSteps, PageWriteThatFailsLeavesNoPartialPage) {
+  // Files may not grow beyond 16 bytes, as on a disk that is full.
+  AddRecord("a", 0, 6, 6, 10, 10);
+  std::string message;
+  int saved = 0;
+  {
+    const test::FileSizeLimit limit(16);
+    saved = exporter->SaveAtlas(atlas, *packer, message);
+  }
+  EXPECT_EQ(saved, 0);
+  EXPECT_EQ(message, "Unable to save image 'atlas_0.png'");
+  EXPECT_FALSE(Exists("out/atlas_0.png"));
   EXPECT_EQ(Exists(Description("out")), GetParam().opensDescriptionFirst);
 }
 

@@ -1,7 +1,6 @@
 // The generic XML and Sparrow descriptions: their answers, their files byte
-// for byte against committed golden files, the cleaning of texts for XML,
-// and whole makes whose pages are read back and compared pixel for pixel
-// with the trimmed and bled sources.
+// for byte against committed golden files, and whole makes whose pages are
+// read back and compared pixel for pixel with the trimmed and bled sources.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -18,10 +17,10 @@
 #include "engine/exporters/ExporterSparrow.h"
 #include "engine/exporters/ExporterXML.h"
 #include "engine/exporters/RegisterExporters.h"
-#include "engine/exporters/XmlDocument.h"
 #include "tests/engine/build/ImageFixtures.h"
 #include "tests/engine/exporters/ExporterFixture.h"
 #include "tests/support/Golden.h"
+#include "toolkit/xml/XmlDocument.h"
 
 namespace ornivel {
 namespace {
@@ -49,26 +48,6 @@ TEST(Exporters, AllFourRegisteredUnderTheirNamesInSortedOrder) {
   std::vector<std::string> names;
   for (const auto& entry : registry) names.push_back(entry.first);
   EXPECT_EQ(names, (std::vector<std::string>{"JSON", "LibGDX", "Sparrow", "XML"}));
-}
-
-TEST(XmlSafeText, ReplacesWhatXmlCannotHold) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"plain ascii", "plain ascii"},
-      {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
-      {std::string("nul\0x", 5), "nul\xEF\xBF\xBDx"},
-      {"bell\x07 esc\x1B", "bell\xEF\xBF\xBD esc\xEF\xBF\xBD"},
-      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {"\xEF\xBF\xBD kept", "\xEF\xBF\xBD kept"},
-      {"\xEF\xBF\xBE\xEF\xBF\xBF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"lone\xFF", "lone\xEF\xBF\xBD"},
-      {"cut\xE2\x82", "cut\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"overlong\xC0\xAF", "overlong\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"surrogate\xED\xA0\x80", "surrogate\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"beyond\xF4\x90\x80\x80", "beyond\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-  };
-  for (const auto& [text, clean] : cases) {
-    EXPECT_TRUE(test::SameBytes(XmlSafeText(text), clean)) << text;
-  }
 }
 
 // ---- Reading descriptions back ---------------------------------------------

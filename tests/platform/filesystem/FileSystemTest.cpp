@@ -1,10 +1,14 @@
-// Path types, sorted listings, deleting, atomic writes and path splits.
+// Path types, sorted listings, deleting, reading, checked and atomic writes
+// and path splits.
 #include "platform/filesystem/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/PipeOpener.h"
 #include "tests/support/TempDir.h"
 
 namespace ornivel::platform {
@@ -68,6 +72,74 @@ TEST(FileSystem, AtomicWriteFollowsLinksAndKeepsThem) {
   ASSERT_TRUE(WriteFileAtomically(link, "new"));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadWholeFile(target).value_or(""), "new");
+}
+
+// A folder of every kind of entry a source folder may hold.
+class SpecialEntries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    regular = dir.Write("a.png", "abc");
+    linkToRegular = dir.File("link.png");
+    std::filesystem::create_symlink(regular, linkToRegular);
+    pipe = dir.File("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    zero = dir.File("zero.png");
+    std::filesystem::create_symlink("/dev/zero", zero);
+    // procfs files are regular but state the size 0, however much they hold.
+    growing = dir.File("status.png");
+    std::filesystem::create_symlink("/proc/self/status", growing);
+  }
+
+  test::TempDir dir;
+  std::string regular, linkToRegular, pipe, zero, growing;
+};
+
+TEST_F(SpecialEntries, OnlyRegularFilesAndLinksToThemAreRegular) {
+  EXPECT_TRUE(IsRegularFile(regular));
+  EXPECT_TRUE(IsRegularFile(linkToRegular));
+  for (const std::string& other : {pipe, zero, dir.path(), dir.File("missing"), std::string()}) {
+    EXPECT_FALSE(IsRegularFile(other)) << other;
+  }
+}
+
+TEST_F(SpecialEntries, ReadsRegularFilesOnlyAndOnlyUpToTheirSizeWhenOpened) {
+  // Frees a read that waits for a writer; a read that does not wait never
+  // meets it.
+  const test::PipeOpener opener(pipe);
+  EXPECT_EQ(ReadWholeFile(regular), "abc");
+  EXPECT_EQ(ReadWholeFile(linkToRegular), "abc");
+  EXPECT_EQ(ReadWholeFile(growing), "");
+  for (const std::string& other : {pipe, zero, dir.path(), dir.File("missing"), std::string()}) {
+    EXPECT_FALSE(ReadWholeFile(other)) << other;
+  }
+}
+
+TEST(FileSystem, WholeFileWriteReplacesTheContent) {
+  test::TempDir dir;
+  const std::string file = dir.Write("page.png", "old and longer contents");
+  ASSERT_TRUE(WriteWholeFile(file, "new"));
+  EXPECT_EQ(ReadWholeFile(file).value_or(""), "new");
+  ASSERT_TRUE(WriteWholeFile(dir.File("empty.png"), ""));
+  EXPECT_EQ(ReadWholeFile(dir.File("empty.png")).value_or("x"), "");
+  EXPECT_FALSE(WriteWholeFile(dir.path(), "data"));
+  EXPECT_FALSE(WriteWholeFile(dir.File("missing/page.png"), "data"));
+  EXPECT_FALSE(WriteWholeFile("", "data"));
+}
+
+TEST(FileSystem, WholeFileWriteThatFailsLeavesNoPartialFile) {
+  test::TempDir dir;
+  const std::string file = dir.File("page.png");
+  {
+    const test::FileSizeLimit limit(4);
+    EXPECT_FALSE(WriteWholeFile(file, "0123456789"));
+  }
+  EXPECT_EQ(FileType(file), PathType::None);
+  // A full device through a link: the write fails, the device stays.
+  const std::string full = dir.File("full.png");
+  std::filesystem::create_symlink("/dev/full", full);
+  EXPECT_FALSE(WriteWholeFile(full, "0123456789"));
+  EXPECT_TRUE(std::filesystem::is_symlink(full));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
 struct SplitCase {

@@ -7,13 +7,15 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
 
 #include "platform/gui/FileFilter.h"
-#include "platform/gui/ScriptedSystemDialogs.h"
+#include "tests/support/gui/ScriptedSystemDialogs.h"
 #include "platform/gui/SystemDialogs.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/GuiTestMain.h"
@@ -58,14 +60,14 @@ TEST_F(Dialogs, RequestersAnswerInOrderAndRecordWhatTheyWereAsked) {
   scripted.QueuePath("/projects/project.ornivel");
   scripted.QueuePath("");
   scripted.QueuePath("/sprites");
-  scripted.QueuePaths({"/a.png", "/b.png"});
+  scripted.QueueChosenFiles({{"/img", "a.png"}, {"/img", "b.png"}});
 
   EXPECT_EQ(RequestFile("Save Project", "Ornivel Project File:ornivel", true, "/last.ornivel"),
             "/projects/project.ornivel");
   EXPECT_EQ(RequestFile("Add source folder", "Image File:png,jpg,jpeg", false, "/img/"), "");
   EXPECT_EQ(RequestDir("Add source folder", "/img/"), "/sprites");
-  EXPECT_EQ(RequestFiles("Add files", "Image File:png", ""),
-            (std::vector<std::string>{"/a.png", "/b.png"}));
+  const FileRequest files{"Add files", "Image File:png", 1, false, true, "a.png", "/img"};
+  EXPECT_EQ(RequestFiles(files), (std::vector<ChosenFile>{{"/img", "a.png"}, {"/img", "b.png"}}));
 
   const std::vector<DialogRequest>& asked = scripted.Requests();
   ASSERT_EQ(asked.size(), 4u);
@@ -78,14 +80,21 @@ TEST_F(Dialogs, RequestersAnswerInOrderAndRecordWhatTheyWereAsked) {
   EXPECT_TRUE(asked[1].answered);  // answered with a cancel
   EXPECT_EQ(asked[2].kind, DialogKind::Folder);
   EXPECT_EQ(asked[2].startPath, "/img/");
-  EXPECT_EQ(asked[3].kind, DialogKind::OpenFiles);
+  EXPECT_EQ(asked[3].kind, DialogKind::FileList);
+  EXPECT_EQ(asked[3].caption, "Add files");
+  EXPECT_EQ(asked[3].filter, "Image File:png");
+  EXPECT_EQ(asked[3].fileRequest.filterIndex, 1);
+  EXPECT_TRUE(asked[3].fileRequest.multiSelect);
+  EXPECT_FALSE(asked[3].fileRequest.save);
+  EXPECT_EQ(asked[3].fileRequest.initialName, "a.png");
+  EXPECT_EQ(asked[3].fileRequest.initialFolder, "/img");
 }
 
 TEST_F(Dialogs, ADialogWithoutAnAnswerIsCancelledAndSaysSo) {
   EXPECT_FALSE(Confirm("Sure?"));
   EXPECT_EQ(RequestFile("Load Project", "Ornivel Project File:ornivel", false, ""), "");
   EXPECT_EQ(RequestDir("Add source folder", ""), "");
-  EXPECT_TRUE(RequestFiles("Add files", "", "").empty());
+  EXPECT_TRUE(RequestFiles(FileRequest{"Add files", "", 0, false, true, "", ""}).empty());
   ASSERT_EQ(scripted.Requests().size(), 4u);
   for (const DialogRequest& request : scripted.Requests()) {
     EXPECT_FALSE(request.answered);
@@ -152,6 +161,66 @@ TEST_F(QtDialogs, RequestersOpenOnlyExistingFilesAskBeforeReplacingAndGiveNothin
     EXPECT_EQ(RequestFile(c.caption, "Ornivel Project File:ornivel", c.save, start), "")
         << c.caption;
   }
+}
+
+TEST_F(QtDialogs, FileListRequesterSetsUpItsModeFolderNameAndGroup) {
+  const char* filter = "Generic XML:xml;Images:png,jpg;LibGDX:txt";
+  struct Case {
+    const char* name;
+    bool save;
+    bool multiSelect;
+    int filterIndex;
+    QFileDialog::AcceptMode acceptMode;
+    QFileDialog::FileMode fileMode;
+    const char* shownFilter;
+  };
+  const Case cases[] = {
+      {"open one", false, false, 0, QFileDialog::AcceptOpen, QFileDialog::ExistingFile, "Generic XML (*.xml)"},
+      {"open several", false, true, 2, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, "Images (*.png *.jpg)"},
+      {"save", true, true, 3, QFileDialog::AcceptSave, QFileDialog::AnyFile, "LibGDX (*.txt)"},
+      {"index beyond the groups", false, false, 9, QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
+       "Generic XML (*.xml)"},
+  };
+  test::TempDir dir;
+  dir.Write("art/a.png", "x");
+  for (const Case& c : cases) {
+    WhenOpen<QFileDialog>([&c, &dir](QFileDialog& dialog) {
+      EXPECT_EQ(dialog.windowTitle(), "Choose") << c.name;
+      EXPECT_EQ(dialog.acceptMode(), c.acceptMode) << c.name;
+      EXPECT_EQ(dialog.fileMode(), c.fileMode) << c.name;
+      EXPECT_EQ(dialog.selectedNameFilter(), c.shownFilter) << c.name;
+      EXPECT_EQ(dialog.directory().absolutePath(), QString::fromStdString(dir.File("art"))) << c.name;
+      EXPECT_TRUE(dialog.selectedFiles().value(0).endsWith("/art/a.png")) << c.name;
+      dialog.reject();
+    });
+    const FileRequest request{"Choose", filter, c.filterIndex, c.save, c.multiSelect, "a.png", dir.File("art")};
+    EXPECT_TRUE(RequestFiles(request).empty()) << c.name;
+  }
+}
+
+// Names holding ";" come back as the requester chose them, each as its
+// folder and its name, and the keyboard focus returns where it was.
+TEST_F(QtDialogs, FileListRequesterGivesEachChosenFileAsFolderAndName) {
+  test::TempDir dir;
+  dir.Write("art/one;two.png", "x");
+  dir.Write("art/b.png", "x");
+  QWidget window;
+  auto* field = new QLineEdit(&window);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  field->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  WhenOpen<QFileDialog>([](QFileDialog& dialog) {
+    dialog.selectFile("\"one;two.png\" \"b.png\"");
+    // As the user's click on "Open" does (the slot is not public).
+    QMetaObject::invokeMethod(&dialog, "accept");
+  });
+  const FileRequest request{"Add", "Images:png", 0, false, true, "", dir.File("art")};
+  EXPECT_EQ(RequestFiles(request),
+            (std::vector<ChosenFile>{{dir.File("art"), "one;two.png"}, {dir.File("art"), "b.png"}}));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 TEST_F(QtDialogs, BoxesTakeTheApplicationTitleAndConfirmationsAnswerOkOrCancel) {

@@ -82,5 +82,12 @@ TEST(Pixmap, CopyIsIndependentAndResizeTakesNearestPixels) {
   EXPECT_FALSE(pixmap->Resize(0, 1));
 }
 
+TEST(Pixmap, RowsWhosePitchWouldWrapAreRefused) {
+  // 4 bytes a pixel: 536870912 pixels need 2^31 bytes, beyond an int pitch.
+  EXPECT_FALSE(Pixmap::Create(536870912, 1));
+  EXPECT_FALSE(Pixmap::Create(1, 1)->Resize(536870912, 1));
+  EXPECT_TRUE(Pixmap::Create(536870912, 0, PF_I8));
+}
+
 }  // namespace
 }  // namespace ornivel::platform

@@ -63,7 +63,6 @@ TEST(Stream, OpenFailuresGiveNothing) {
   test::TempDir dir;
   EXPECT_FALSE(ReadStream(dir.File("missing")));
   EXPECT_FALSE(ReadStream(dir.path()));
-  EXPECT_FALSE(ReadStream("http::example.invalid/a.png"));
   EXPECT_FALSE(ReadStream("incbin::no/such/file"));
   EXPECT_FALSE(WriteStream(dir.path()));
   EXPECT_FALSE(WriteStream(dir.File("missing/x.txt")));

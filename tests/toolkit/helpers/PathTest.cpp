@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/TempDir.h"
+
 namespace ornivel {
 namespace {
 
@@ -44,6 +46,76 @@ INSTANTIATE_TEST_SUITE_P(
         NormaliseCase{"MultiByteSeparatorTrimsWhole", "/a/b/", "\xE2\x80\xA2", 1,
                       "\xE2\x80\xA2" "a\xE2\x80\xA2" "b"}),
     [](const ::testing::TestParamInfo<NormaliseCase>& info) { return std::string(info.param.name); });
+
+TEST(NearestExistingDirTest, GivesThePathOrItsNearestExistingParentWithASlash) {
+  test::TempDir dir;
+  dir.Write("img/a.png", "x");
+  const std::string& root = dir.path();
+  const struct {
+    std::string path;
+    std::string expected;
+  } cases[] = {
+      {root + "/img", root + "/img/"},
+      {root + "/img/", root + "/img/"},
+      {root + "\\img\\ ", root + "/img/"},
+      {root + "/img/a.png", root + "/img/"},
+      {root + "/img/missing/deeper/x.png", root + "/img/"},
+      {root + "/missing", root + "/"},
+      {"/", "/"},
+      {" \\ ", "/"},
+      {"/no-such-folder-at-the-root/x", "/"},
+      {"", ""},
+      {"no-such-relative-folder/x", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NearestExistingDir(c.path), c.expected) << c.path;
+}
+
+TEST(ReplaceExtensionTest, ReplacesStripsOrAppends) {
+  const struct {
+    const char* path;
+    const char* extension;
+    const char* expected;
+  } cases[] = {
+      {"a/b.png", "jpg", "a/b.jpg"},
+      {"a/b.png", "", "a/b"},
+      {"a/b.tar.gz", "zip", "a/b.tar.zip"},
+      {"a/b", "png", "a/b.png"},
+      {"a.d/b", "png", "a.d/b.png"},
+      {"a.d/b", "", "a.d/b"},
+      {"b.", "png", "b.png"},
+      {"", "png", ".png"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReplaceExtension(c.path, c.extension), c.expected) << c.path << " " << c.extension;
+  }
+}
+
+TEST(ResolveRelativePathTest, TriesBaseUnderRootThenRootThenGivesNothing) {
+  test::TempDir dir;
+  const std::string root = dir.path() + "/assets";
+  dir.Write("assets/img/x.png", "x");
+  dir.Write("assets/y.png", "y");
+  dir.Write("assets/img/both.png", "in base");
+  dir.Write("assets/both.png", "in root");
+  const struct {
+    const char* name;
+    std::string path;
+    std::string base;
+    std::string root;
+    std::string expected;
+  } cases[] = {
+      {"found under base", "x.png", root + "/img", root, root + "/img/x.png"},
+      {"base first", "both.png", root + "/img", root, root + "/img/both.png"},
+      {"then under root", "y.png", root + "/img", root, root + "/y.png"},
+      {"base given relative to root", "x.png", "img", root, root + "/img/x.png"},
+      {"separators normalised", "\\x.png ", root + "\\img\\", root + "/", root + "/img/x.png"},
+      {"a folder counts", "img", "", root, root + "/img"},
+      {"nowhere", "z.png", root + "/img", root, ""},
+      {"base alone without root", "x.png", root + "/img", "", root + "/img/x.png"},
+      {"nothing to resolve against", "x.png", "", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveRelativePath(c.path, c.base, c.root), c.expected) << c.name;
+}
 
 }  // namespace
 }  // namespace ornivel

@@ -1,13 +1,16 @@
 #include "tests/toolkit/image/Fixtures.h"
 
 #include <FreeImage.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "tests/support/TempDir.h"
+#include "toolkit/image/Crc32.h"
 
 namespace ornivel::test {
 
@@ -103,6 +106,58 @@ std::string EncodeGif(int width, int height, const std::vector<std::uint32_t>& f
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+std::string TgaHeaderOnly() {
+  ByteWriter w;
+  w.u8(0).u8(0).u8(2).le16(0).le16(0).u8(0).le16(0).le16(0).le16(16).le16(16).u8(32).u8(8);
+  return w.bytes();
+}
+
+std::string Deflate(std::string_view bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::string stream(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(stream.data()), &size,
+                reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
+                Z_BEST_COMPRESSION) != Z_OK) {
+    throw std::runtime_error("fixture not deflated");
+  }
+  stream.resize(size);
+  return stream;
+}
+
+namespace {
+
+void AppendChunk(ByteWriter& file, std::string_view type, std::string_view data) {
+  std::string typeAndData(type);
+  typeAndData += data;
+  file.be32(static_cast<std::uint32_t>(data.size())).text(typeAndData);
+  file.be32(~Crc32Update(kCrc32Start, typeAndData.data(), typeAndData.size()));
+}
+
+}  // namespace
+
+std::string BuildPng(const PngHeader& header, std::string_view imageData, std::size_t idatSize) {
+  ByteWriter file;
+  file.text("\x89PNG\r\n\x1a\n");
+  ByteWriter fields;
+  fields.be32(header.width).be32(header.height).u8(header.depth).u8(header.colourType);
+  fields.u8(0).u8(0).u8(header.interlace);
+  AppendChunk(file, "IHDR", fields.bytes());
+  std::size_t pos = 0;
+  do {
+    AppendChunk(file, "IDAT", imageData.substr(pos, idatSize));
+    pos += std::min(idatSize, imageData.size() - pos);
+  } while (pos < imageData.size());
+  AppendChunk(file, "IEND", "");
+  return file.bytes();
+}
+
+std::string ZeroPng(const PngHeader& header) {
+  const int channels[] = {1, 0, 3, 1, 2, 0, 4};
+  const std::size_t rowBytes =
+      1 + (std::size_t{header.width} * header.depth * channels[header.colourType] + 7) / 8;
+  return BuildPng(header, Deflate(std::string(rowBytes * header.height, '\0')));
 }
 
 }  // namespace ornivel::test

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,32 @@ std::string EncodeJpeg(const QuorImageToolKit& image, int flags = 90);
 // width x height block of that colour (r, g, b of the words). One colour
 // gives a plain GIF, more an animation.
 std::string EncodeGif(int width, int height, const std::vector<std::uint32_t>& frameColours);
+
+// An 18-byte TGA header that states a 16 x 16 image of 32 bits, with no
+// pixels after it.
+std::string TgaHeaderOnly();
+
+// The zlib stream of bytes.
+std::string Deflate(std::string_view bytes);
+
+// What a PNG's IHDR chunk states.
+struct PngHeader {
+  std::uint32_t width = 1;
+  std::uint32_t height = 1;
+  int depth = 8;
+  int colourType = 6;
+  int interlace = 0;
+};
+
+// A PNG file built chunk by chunk with right checksums: the signature, the
+// header, imageData in IDAT chunks of at most idatSize bytes each (one empty
+// IDAT when imageData is empty), and IEND.
+std::string BuildPng(const PngHeader& header, std::string_view imageData,
+                     std::size_t idatSize = std::string_view::npos);
+
+// A whole non-interlaced PNG whose rows, filter bytes included, are all
+// zero bytes: any size compresses to about a thousandth of its rows.
+std::string ZeroPng(const PngHeader& header);
 
 // Names parameterised cases after their `name` field.
 template <typename Case>

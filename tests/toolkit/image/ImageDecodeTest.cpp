@@ -3,6 +3,10 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+#include <string>
+
 #include "tests/toolkit/image/Fixtures.h"
 
 namespace ornivel {
@@ -70,20 +74,163 @@ TEST(ImageDecodeTest, MalformedStructuresAreNotWhole) {
   EXPECT_FALSE(CompleteJpegExtent(scanWithoutFrame.bytes()));
 }
 
-TEST(ImageDecodeTest, FormatsWithoutHeaderOnlyReadingUseFreeImageHeader) {
-  // BMP has no whole-file check of ours: its header size decides.
+TEST(ImageDecodeTest, FormatIsToldByTheFirstBytes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    DecodableFormat format;
+  };
+  const Case cases[] = {
+      {"png", std::string("\x89PNG\r\n\x1a\n", 8), DecodableFormat::Png},
+      {"jpeg", "\xFF\xD8\xFF\xE0", DecodableFormat::Jpeg},
+      {"gif87a", "GIF87a", DecodableFormat::Gif},
+      {"gif89a", "GIF89a...", DecodableFormat::Gif},
+      {"pngCutSignature", "\x89PNG\r\n", DecodableFormat::None},
+      {"jpegWithoutMarker", "\xFF\xD8", DecodableFormat::None},
+      {"gifOtherVersion", "GIF88a", DecodableFormat::None},
+      {"bmp", "BM\x36\x00", DecodableFormat::None},
+      {"tiff", std::string("II*\0", 4), DecodableFormat::None},
+      {"openExr", "\x76\x2f\x31\x01", DecodableFormat::None},
+      {"empty", "", DecodableFormat::None},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodableFormatOf(c.bytes), c.format) << c.name;
+}
+
+TEST(ImageDecodeTest, OnlyPngJpegAndGifContentIsDecoded) {
   const auto image = Gradient(6, 3);
-  const std::string bmp = test::Encode(image->Bitmap(), FIF_BMP, 0);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"bmp", test::Encode(image->Bitmap(), FIF_BMP, 0)},
+      {"tiff", test::Encode(image->Bitmap(), FIF_TIFF, 0)},
+      {"targa", test::Encode(image->Bitmap(), FIF_TARGA, 0)},
+      {"targaHeaderOnly", test::TgaHeaderOnly()},
+      {"pnm", "P6\n1 1\n255\n\x10\x20\x30"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.bytes.empty()) << c.name;
+    EXPECT_EQ(DecodeImage(c.bytes, 0, "named.png"), nullptr) << c.name;
+  }
+}
 
-  FIBITMAP* decoded = DecodeImage(bmp, 0, "a.bmp");
+TEST(ImageDecodeTest, SizeLimitsFromTheHeader) {
+  struct Case {
+    std::int64_t width, height;
+    bool decodable;
+  };
+  const Case cases[] = {
+      {1, 1, true},        {8192, 8192, true},      {16384, 4096, true}, {4096, 16384, true},
+      {8193, 8192, false}, {16384, 4097, false},    {16385, 1, false},   {1, 16385, false},
+      {0, 1, false},       {1, 0, false},           {-1, 5, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsDecodableSize(c.width, c.height), c.decodable) << c.width << " x " << c.height;
+  }
+}
+
+// ---- PNG image data --------------------------------------------------------
+
+struct PngDataCase {
+  const char* name;
+  std::function<std::string()> bytes;
+  bool complete;
+};
+
+// The filtered rows a non-interlaced header promises, each byte from pattern.
+std::string Rows(const test::PngHeader& header, int bitsPerPixel) {
+  const std::size_t rowBytes = 1 + (std::size_t{header.width} * bitsPerPixel + 7) / 8;
+  std::string rows(rowBytes * header.height, '\0');
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i % rowBytes != 0) rows[i] = static_cast<char>(i * 37 % 251);
+  }
+  return rows;
+}
+
+const test::PngHeader kRgba64{64, 64, 8, 6, 0};
+const test::PngHeader kGrey16{16, 16, 8, 0, 0};
+
+// A noisy image, so its data need several IDAT chunks.
+std::string NoisyPng(int flags) {
+  std::mt19937 random(20240612);
+  const auto image = test::MakeImage(128, 128, [&](int, int) { return static_cast<std::uint32_t>(random()); });
+  const std::string png = test::Encode(image->Bitmap(), FIF_PNG, flags);
+  EXPECT_GT(png.size(), 3 * 8192u) << "noise compresses, so its data fill several chunks";
+  return png;
+}
+
+// The plain rows of kGrey16 under a header of that interlace method.
+std::string PlainGreyRowsSaidInterlaced(int interlace) {
+  test::PngHeader header = kGrey16;
+  header.interlace = interlace;
+  return test::BuildPng(header, test::Deflate(Rows(kGrey16, 8)));
+}
+
+class PngDataTest : public ::testing::TestWithParam<PngDataCase> {};
+
+TEST_P(PngDataTest, InflatesToWhatTheHeaderPromises) {
+  const std::string bytes = GetParam().bytes();
+  ASSERT_TRUE(CompletePngExtent(bytes)) << "the fixture is a whole PNG";
+  EXPECT_EQ(PngImageDataComplete(bytes), GetParam().complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PngDataTest,
+    ::testing::Values(
+        PngDataCase{"Encoded", [] { return test::EncodePng(*Gradient(37, 21)); }, true},
+        PngDataCase{"SeveralDataChunks", [] { return NoisyPng(PNG_DEFAULT); }, true},
+        PngDataCase{"Interlaced", [] { return NoisyPng(PNG_INTERLACED); }, true},
+        PngDataCase{"ExactRows", [] { return test::BuildPng(kRgba64, test::Deflate(Rows(kRgba64, 32))); }, true},
+        PngDataCase{"StreamSplitAcrossChunks",
+                    [] { return test::BuildPng(kRgba64, test::Deflate(Rows(kRgba64, 32)), 7); }, true},
+        PngDataCase{"GreyRowsOfOneBit",
+                    [] { return test::ZeroPng({8192, 8192, 1, 0, 0}); }, true},
+        PngDataCase{"OneRowShort",
+                    [] {
+                      std::string rows = Rows(kRgba64, 32);
+                      rows.resize(rows.size() - (1 + 64 * 4));
+                      return test::BuildPng(kRgba64, test::Deflate(rows));
+                    },
+                    false},
+        PngDataCase{"OneByteShort",
+                    [] {
+                      std::string rows = Rows(kGrey16, 8);
+                      rows.pop_back();
+                      return test::BuildPng(kGrey16, test::Deflate(rows));
+                    },
+                    false},
+        // The 30 rows of the Adam7 passes of 16 x 16 grey take 14 more
+        // filter bytes than the 16 plain rows.
+        PngDataCase{"InterlacedHeaderOverPlainRows", [] { return PlainGreyRowsSaidInterlaced(1); }, false},
+        PngDataCase{"StreamCutShort",
+                    [] {
+                      const std::string stream = test::Deflate(Rows(kRgba64, 32));
+                      return test::BuildPng(kRgba64, stream.substr(0, stream.size() / 2));
+                    },
+                    false},
+        PngDataCase{"NoImageData", [] { return test::BuildPng(kGrey16, ""); }, false},
+        PngDataCase{"DataThatAreNoStream",
+                    [] { return test::BuildPng(kGrey16, std::string(300, '\x5A')); }, false},
+        PngDataCase{"PaletteOfSixteenBits",
+                    [] {
+                      const test::PngHeader header{16, 16, 16, 3, 0};
+                      return test::BuildPng(header, test::Deflate(Rows(header, 16)));
+                    },
+                    false},
+        PngDataCase{"UnknownInterlace", [] { return PlainGreyRowsSaidInterlaced(2); }, false},
+        PngDataCase{"BeyondThePixelLimit", [] { return test::ZeroPng({8193, 8192, 1, 0, 0}); }, false}),
+    test::CaseName<PngDataCase>);
+
+TEST(ImageDecodeTest, ImageDataOfExactlyThePromisedRowsDecode) {
+  const std::string rows = Rows(kGrey16, 8);
+  FIBITMAP* decoded = DecodeImage(test::BuildPng(kGrey16, test::Deflate(rows)), 0, "rows.png");
   ASSERT_NE(decoded, nullptr);
-  EXPECT_EQ(FreeImage_GetWidth(decoded), 6u);
+  EXPECT_EQ(FreeImage_GetWidth(decoded), 16u);
+  // Row 0 from the top holds the first row's bytes after its filter byte.
+  EXPECT_EQ(FreeImage_GetScanLine(decoded, 15)[3], static_cast<BYTE>(rows[4]));
   FreeImage_Unload(decoded);
-
-  std::string wide = bmp;
-  wide.replace(18, 4, std::string("\x01\x40\x00\x00", 4));  // width 16385
-  EXPECT_EQ(DecodeImage(wide, 0, "wide.bmp"), nullptr);
-  EXPECT_EQ(DecodeImage(bmp, -1, "a.bmp"), nullptr);
+  EXPECT_EQ(DecodeImage(test::EncodePng(*Gradient(4, 4)), -1, "a.png"), nullptr);
 }
 
 }  // namespace

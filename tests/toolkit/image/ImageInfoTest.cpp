@@ -259,14 +259,6 @@ TEST(ImageInfoTest, MissingFileGivesNoneWithoutLog) {
   EXPECT_TRUE(log.lines.empty());
 }
 
-TEST(ImageInfoTest, WebAddressesOpenThroughTheHttpPrefix) {
-  // The stream layer cannot reach the web here: the address is opened as
-  // "http::" + the rest, fails to open and so gives none without a log line.
-  LogCapture log;
-  EXPECT_FALSE(GetImageInfo("HtTp://example.invalid/a.png"));
-  EXPECT_TRUE(log.lines.empty());
-}
-
 TEST(ImageInfoTest, ReadersRefuseOtherSignatures) {
   test::TempDir dir;
   const std::string png = dir.Write("a.png", Png(3, 4, 8, 6));

@@ -2,6 +2,7 @@
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/AllocationFailures.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/PipeOpener.h"
 #include "tests/support/TempDir.h"
 #include "tests/toolkit/image/Fixtures.h"
 
@@ -302,7 +306,14 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{"BlendOntoTransparentCopies", {9, 9, 9, 0}, {10, 20, 30, 255}, 1, 128, {10, 20, 30, 128}},
         BlendCase{"TransparentSourceLeavesDestination", {9, 8, 7, 6}, {10, 20, 30, 0}, 1, 128, {9, 8, 7, 6}},
         BlendCase{"OpaqueEffectiveAlphaCopies", {9, 8, 7, 6}, {10, 20, 30, 255}, 1, 255, {10, 20, 30, 255}},
-        BlendCase{"CopyKeepsTransparentSource", {9, 8, 7, 6}, {10, 20, 30, 0}, 0, 255, {10, 20, 30, 0}}),
+        BlendCase{"CopyKeepsTransparentSource", {9, 8, 7, 6}, {10, 20, 30, 0}, 0, 255, {10, 20, 30, 0}},
+        // outA (255 + 254 + 127) / 255 = 2, each colour (255 + 255 + 127) / 2
+        // = 318: held at 255 rather than wrapped to 62.
+        BlendCase{"FaintWhiteOverFaintWhite", {255, 255, 255, 1}, {255, 255, 255, 1}, 1, 255, {255, 255, 255, 2}},
+        // An alpha factor above 255 would scale the effective alpha to 300,
+        // stored as 44; it is held to 255, so the source's own alpha shows.
+        BlendCase{"AlphaAbove255KeepsSourceAlpha", {9, 9, 9, 9}, {10, 20, 30, 255}, 0, 300, {10, 20, 30, 255}},
+        BlendCase{"NegativeAlphaCopiesTransparent", {9, 9, 9, 9}, {10, 20, 30, 255}, 0, -40, {10, 20, 30, 0}}),
     test::CaseName<BlendCase>);
 
 // ---- Bleed ----
@@ -310,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BleedTest, RepeatsEdgeAndCornerPixels) {
   const auto pixel = [](int x, int y) { return Argb(100 + 50 * y, 10 * x + 1, 20 * y + 2, 3 + x); };
   auto image = MakeImage(3, 2, pixel);
-  image->Bleed(2, 9, 9, 9, 9);
+  EXPECT_EQ(image->Bleed(2, 9, 9, 9, 9), 1);
   ASSERT_EQ(image->Width(), 7);
   ASSERT_EQ(image->Height(), 6);
   for (int y = 0; y < 6; ++y) {
@@ -333,11 +344,24 @@ TEST(BleedTest, RefusalsChangeNothing) {
   auto image = MakeImage(3, 2, SourcePixel);
   const std::vector<std::uint32_t> before = test::AllPixels(*image);
   image->dirtyCRC = 0;
-  image->Bleed(0, 1, 1, 1, 1);
-  image->Bleed(-3, 1, 1, 1, 1);
+  EXPECT_EQ(image->Bleed(0, 1, 1, 1, 1), 0);
+  EXPECT_EQ(image->Bleed(-3, 1, 1, 1, 1), 0);
   image->readOnly = 1;
-  image->Bleed(2, 1, 1, 1, 1);
+  EXPECT_EQ(image->Bleed(2, 1, 1, 1, 1), 0);
   EXPECT_EQ(image->Width(), 3);
+  EXPECT_EQ(test::AllPixels(*image), before);
+  EXPECT_EQ(image->dirtyCRC, 0);
+}
+
+TEST(BleedTest, ImageWhoseLargerCanvasCannotBeMadeStaysAsItWas) {
+  // 2^27 + 3 pixels a side: more memory than any machine gives.
+  auto image = MakeImage(3, 2, SourcePixel);
+  const std::vector<std::uint32_t> before = test::AllPixels(*image);
+  image->dirtyCRC = 0;
+  EXPECT_EQ(image->Bleed(1 << 26, 0, 0, 0, 0), 0);
+  ASSERT_EQ(image->isValid(), 1);
+  EXPECT_EQ(image->Width(), 3);
+  EXPECT_EQ(image->Height(), 2);
   EXPECT_EQ(test::AllPixels(*image), before);
   EXPECT_EQ(image->dirtyCRC, 0);
 }
@@ -381,6 +405,17 @@ TEST_F(FileTest, SaveRefusesFolderAndUnwritablePath) {
   const std::string unwritable = dir.File("missing/out.png");
   EXPECT_EQ(image->save(unwritable), 0);
   EXPECT_FALSE(std::filesystem::exists(unwritable));
+}
+
+TEST_F(FileTest, SaveThatCannotWriteTheWholeFileFailsAndLeavesNone) {
+  // A PNG small enough to sit in a write buffer until the file is closed.
+  const auto image = MakeImage(4, 4, SourcePixel);
+  const std::string path = dir.Write("out.png", "old page");
+  {
+    const test::FileSizeLimit limit(16);
+    EXPECT_EQ(image->save(path), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(FileTest, LoadStoresNormalisedPathAndReadsAbsolutePath) {
@@ -543,6 +578,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "anim.gif", 3},
         BadFileCase{"PlainGifSecondFrame", [] { return test::EncodeGif(4, 4, {Argb(255, 255, 0, 0)}); }, "one.gif", 1},
         BadFileCase{"GifTooWide", [] { return test::EncodeGif(16385, 1, {Argb(255, 1, 2, 3)}); }, "wide.gif", 0},
+        BadFileCase{"BmpNamedPng", [] { return test::Encode(MakeImage(4, 4, SourcePixel)->Bitmap(), FIF_BMP, 0); },
+                    "bmp.png", 0},
+        BadFileCase{"TgaHeaderNamedPng", test::TgaHeaderOnly, "x.png", 0},
+        BadFileCase{"PngBeyondPixelLimit", [] { return test::ZeroPng({8193, 8192, 1, 0, 0}); }, "bomb.png", 0},
+        BadFileCase{"PngDataInflateShort",
+                    [] { return test::BuildPng({4096, 4096, 8, 6, 0}, test::Deflate(std::string(100, '\0'))); },
+                    "short.png", 0},
         BadFileCase{"GifCut", [] { const std::string gif = test::EncodeGif(40, 40, {Argb(255, 1, 2, 3)}); return Cut(gif, gif.size() - 6); },
                     "cut.gif", 0}),
     test::CaseName<BadFileCase>);
@@ -557,6 +599,25 @@ TEST_F(FileTest, LargestAllowedSideLoads) {
   QuorImageToolKit image;
   ASSERT_EQ(image.Load(dir.Write("edge.png", WidePng(16384, 1)), 0), 1);
   EXPECT_EQ(image.Width(), 16384);
+}
+
+TEST_F(FileTest, DevicesAndPipesAreNeverRead) {
+  // A pipe that would hand a reader a good image; a device of endless bytes.
+  const std::string pipe = dir.File("pipe.png");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const test::PipeOpener opener(pipe, GoodPng());
+  const std::string zero = dir.File("zero.png");
+  std::filesystem::create_symlink("/dev/zero", zero);
+  for (const std::string& path : {pipe, zero}) {
+    QuorImageToolKit image;
+    EXPECT_EQ(image.Load(path, 0), 0) << path;
+    EXPECT_EQ(image.isValid(), 0) << path;
+  }
+  // A link to a regular file is read as the file.
+  const std::string link = dir.File("link.png");
+  std::filesystem::create_symlink(dir.Write("good.png", GoodPng()), link);
+  QuorImageToolKit image;
+  EXPECT_EQ(image.Load(link, 0), 1);
 }
 
 TEST_F(FileTest, MissingFileAndFolderGiveNoImage) {

@@ -1,5 +1,5 @@
 // The scripted dialog provider: queued answers out, recorded requests in.
-#include "platform/gui/ScriptedSystemDialogs.h"
+#include "tests/support/gui/ScriptedSystemDialogs.h"
 
 namespace ornivel::platform {
 
@@ -23,7 +23,7 @@ T TakeAnswer(std::deque<T>& answers, DialogRequest& request) {
 DialogRequest& ScriptedSystemDialogs::Record(DialogKind kind, const std::string& caption,
                                              const std::string& text, const std::string& filter,
                                              const std::string& startPath, bool serious) {
-  requests_.push_back(DialogRequest{kind, caption, text, filter, startPath, serious, true});
+  requests_.push_back(DialogRequest{kind, caption, text, filter, startPath, FileRequest{}, serious, true});
   return requests_.back();
 }
 
@@ -42,11 +42,10 @@ std::string ScriptedSystemDialogs::RequestFile(const std::string& caption,
                                    filter, startPath, false));
 }
 
-std::vector<std::string> ScriptedSystemDialogs::RequestFiles(const std::string& caption,
-                                                             const std::string& filter,
-                                                             const std::string& startPath) {
-  return TakeAnswer(pathLists_,
-                    Record(DialogKind::OpenFiles, caption, "", filter, startPath, false));
+std::vector<ChosenFile> ScriptedSystemDialogs::RequestFiles(const FileRequest& request) {
+  DialogRequest& recorded = Record(DialogKind::FileList, request.caption, "", request.filter, "", false);
+  recorded.fileRequest = request;
+  return TakeAnswer(fileLists_, recorded);
 }
 
 std::string ScriptedSystemDialogs::RequestDir(const std::string& caption,

@@ -1,7 +1,9 @@
 // A system-dialog provider for tests: it answers from answers queued
 // beforehand and records every dialog asked for (kind, caption, text,
-// filter, start path), so a test can drive the application as a user who
-// clicks through the dialogs and then check what the user was shown.
+// filter, start path, and the whole request of a file-list requester), so a
+// test can drive the application as a user who clicks through the dialogs
+// and then check what the user was shown. A test double: linked by the GUI
+// tests only, never by the program.
 #pragma once
 
 #include <deque>
@@ -12,7 +14,7 @@
 
 namespace ornivel::platform {
 
-enum class DialogKind { Notify, Confirm, OpenFile, SaveFile, OpenFiles, Folder };
+enum class DialogKind { Notify, Confirm, OpenFile, SaveFile, FileList, Folder };
 
 struct DialogRequest {
   DialogKind kind = DialogKind::Notify;
@@ -23,6 +25,8 @@ struct DialogRequest {
   std::string text;
   std::string filter;
   std::string startPath;
+  // The whole request of a file-list requester (FileList only).
+  FileRequest fileRequest;
   bool serious = false;
   // False when the dialog found no queued answer and was cancelled.
   bool answered = true;
@@ -34,8 +38,8 @@ class ScriptedSystemDialogs : public SystemDialogs {
   void QueueConfirm(bool ok) { confirms_.push_back(ok); }
   // Answers for the next file or folder requesters, in order ("" cancels).
   void QueuePath(const std::string& path) { paths_.push_back(path); }
-  // Answers for the next multi-select requesters (empty cancels).
-  void QueuePaths(const std::vector<std::string>& paths) { pathLists_.push_back(paths); }
+  // Answers for the next file-list requesters (empty cancels).
+  void QueueChosenFiles(const std::vector<ChosenFile>& files) { fileLists_.push_back(files); }
 
   // Every dialog asked for, oldest first.
   const std::vector<DialogRequest>& Requests() const { return requests_; }
@@ -48,8 +52,7 @@ class ScriptedSystemDialogs : public SystemDialogs {
   bool Confirm(const std::string& text, bool serious) override;
   std::string RequestFile(const std::string& caption, const std::string& filter, bool save,
                           const std::string& startPath) override;
-  std::vector<std::string> RequestFiles(const std::string& caption, const std::string& filter,
-                                        const std::string& startPath) override;
+  std::vector<ChosenFile> RequestFiles(const FileRequest& request) override;
   std::string RequestDir(const std::string& caption, const std::string& startFolder) override;
 
  private:
@@ -57,7 +60,7 @@ class ScriptedSystemDialogs : public SystemDialogs {
                         const std::string& filter, const std::string& startPath, bool serious);
   std::deque<bool> confirms_;
   std::deque<std::string> paths_;
-  std::deque<std::vector<std::string>> pathLists_;
+  std::deque<std::vector<ChosenFile>> fileLists_;
   std::vector<DialogRequest> requests_;
 };
 

@@ -1,8 +1,13 @@
-#include "engine/exporters/XmlDocument.h"
+// The XML document hold, the text cleaning and the quiet error handling.
+#include "toolkit/xml/XmlDocument.h"
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
+#include <climits>
 #include <cstdint>
+#include <utility>
 
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
@@ -60,7 +65,28 @@ bool IsXmlCharacter(std::uint32_t code) {
   return code != 0xFFFE && code != 0xFFFF;
 }
 
+// No network, no external DTD and no entity substitution (no
+// XML_PARSE_NOENT, XML_PARSE_DTDLOAD); errors are answered by the result.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+// libxml2 still reports some errors outside the parser context (input
+// encoding errors among them), which the parse options do not silence; the
+// error is recorded before a handler is called, so dropping it loses nothing.
+void DropStructuredError(void*, xmlErrorPtr) {}
+void DropGenericError(void*, const char*, ...) {}
+
 }  // namespace
+
+std::string XmlLastErrorMessage() {
+  const xmlError* error = xmlGetLastError();
+  if (error == nullptr || error->message == nullptr) return "";
+  return error->message;
+}
+
+void KeepXmlErrorsQuiet() {
+  xmlSetStructuredErrorFunc(nullptr, &DropStructuredError);
+  xmlSetGenericErrorFunc(nullptr, &DropGenericError);
+}
 
 std::string XmlSafeText(std::string_view text) {
   std::string clean;
@@ -114,6 +140,35 @@ TXmlDocument::~TXmlDocument() {
   if (doc_ != nullptr) xmlFreeDoc(doc_);
 }
 
+TXmlDocument::TXmlDocument(TXmlDocument&& other) noexcept : doc_(std::exchange(other.doc_, nullptr)) {}
+
+TXmlDocument& TXmlDocument::operator=(TXmlDocument&& other) noexcept {
+  if (this != &other) {
+    if (doc_ != nullptr) xmlFreeDoc(doc_);
+    doc_ = std::exchange(other.doc_, nullptr);
+  }
+  return *this;
+}
+
+std::optional<TXmlDocument> TXmlDocument::Parse(std::string_view bytes) {
+  KeepXmlErrorsQuiet();
+  xmlResetLastError();
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+  xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, kParseOptions);
+  if (doc == nullptr) return std::nullopt;
+  return TXmlDocument(doc);
+}
+
+std::optional<TXmlDocument> TXmlDocument::ParseFile(const std::string& path) {
+  KeepXmlErrorsQuiet();
+  xmlResetLastError();
+  xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, kParseOptions);
+  if (doc == nullptr) return std::nullopt;
+  return TXmlDocument(doc);
+}
+
+_xmlNode* TXmlDocument::Root() const { return doc_ == nullptr ? nullptr : xmlDocGetRootElement(doc_); }
+
 TXmlElement TXmlDocument::SetRoot(const std::string& name) {
   if (doc_ == nullptr) return TXmlElement(nullptr);
   xmlNodePtr root = xmlNewNode(nullptr, XmlChars(name));
@@ -125,6 +180,7 @@ TXmlElement TXmlDocument::SetRoot(const std::string& name) {
 
 std::optional<std::string> TXmlDocument::FormattedText() const {
   if (doc_ == nullptr) return std::nullopt;
+  KeepXmlErrorsQuiet();
   xmlChar* bytes = nullptr;
   int size = 0;
   xmlDocDumpFormatMemory(doc_, &bytes, &size, 1);
@@ -140,28 +196,6 @@ std::optional<std::string> TXmlDocument::FormattedText() const {
 bool TXmlDocument::Save(const std::string& path) const {
   const std::optional<std::string> text = FormattedText();
   return text && platform::WriteFileAtomically(path, *text);
-}
-
-int SaveXmlDescription(const TXmlDocument& document, const TOutputNames& names, std::string& message) {
-  const std::string path = names.DescriptionPath("xml");
-  if (document.Save(path)) return 1;
-  message = "Unable to save XML '" + path + "'";
-  return 0;
-}
-
-void AddItemElement(TXmlElement parent, const std::string& elementName, const std::string& itemName,
-                    const TItemGeometry& geometry) {
-  TXmlElement element = parent.AddChild(elementName);
-  element.SetAttribute("name", itemName);
-  element.SetAttribute("x", geometry.x);
-  element.SetAttribute("y", geometry.y);
-  element.SetAttribute("width", geometry.width);
-  element.SetAttribute("height", geometry.height);
-  if (!geometry.trimmed) return;
-  element.SetAttribute("frameX", geometry.frameX);
-  element.SetAttribute("frameY", geometry.frameY);
-  element.SetAttribute("frameWidth", geometry.frameWidth);
-  element.SetAttribute("frameHeight", geometry.frameHeight);
 }
 
 }  // namespace ornivel

@@ -1,0 +1,174 @@
+#include "toolkit/image/SharedImageChange.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+#include "tests/toolkit/image/Fixtures.h"
+#include "toolkit/callbacks/Callbacks.h"
+#include "toolkit/image/RefCounter.h"
+
+namespace ornivel {
+namespace {
+
+using test::Argb;
+using test::PixelAt;
+
+// What one "Shared Image Toolkit Changed" fire carried.
+struct Announcement {
+  std::shared_ptr<QuorObject> object1;
+  std::string string1, string2;
+  std::int32_t int1 = 0, int2 = 0;
+};
+
+class Listener : public QuorObject {
+ public:
+  std::vector<Announcement> heard;
+};
+
+std::int32_t Hear(std::int32_t, const std::shared_ptr<QuorObject>& receiver, quorCallbackData* data) {
+  static_cast<Listener&>(*receiver).heard.push_back(
+      {data->object1, data->string1, data->string2, data->int1, data->int2});
+  return 0;
+}
+
+class ChangeSharedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetupImageToolKitModule();
+    entry = AddCallbackFunction(SharedImageToolKitChangedId, Hear, listener);
+    ASSERT_TRUE(entry);
+  }
+  void TearDown() override { entry->Free(); }
+
+  // A 2 x 2 PNG of one colour.
+  std::string Png(const std::string& name, std::uint32_t colour) {
+    return dir.Write(name, test::EncodePng(*test::MakeImage(2, 2, [=](int, int) { return colour; })));
+  }
+  static std::int32_t Count(const std::string& path, int frame) {
+    return SharedImageToolKits->CountOf(SharedImageToolKitKey(path, frame));
+  }
+
+  test::TempDir dir;
+  std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+  std::shared_ptr<QuorCallbackFunctionCall> entry;
+  const std::uint32_t red = Argb(255, 255, 0, 0);
+  const std::uint32_t blue = Argb(255, 0, 0, 255);
+};
+
+TEST_F(ChangeSharedTest, NewKeyMovesTheEntryWithItsUsesAndReloads) {
+  const std::string a = Png("a.png", red);
+  const std::string b = Png("b.png", blue);
+  const auto toolkit = LoadImageToolKit(a, 0, 1);
+  ASSERT_TRUE(toolkit);
+  LoadImageToolKit(a, 0, 1);  // a second holder
+  const std::string storedPath = toolkit->path;
+
+  EXPECT_EQ(ChangeSharedImageToolKit(toolkit, b, 0), toolkit);
+  EXPECT_EQ(toolkit->sharedKey, SharedImageToolKitKey(b, 0));
+  EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(a, 0)), 0);
+  EXPECT_EQ(Count(b, 0), 2);
+  EXPECT_EQ(GetSharedImageToolKit(b, 0), toolkit);
+  EXPECT_EQ(PixelAt(*toolkit, 1, 1), blue);
+
+  ASSERT_EQ(listener->heard.size(), 1u);
+  const Announcement& heard = listener->heard[0];
+  EXPECT_EQ(heard.object1, toolkit);
+  EXPECT_EQ(heard.string1, storedPath);
+  EXPECT_EQ(heard.string2, b);
+  EXPECT_EQ(heard.int1, 0);
+  EXPECT_EQ(heard.int2, 0);
+  // The pooled record is reset once the listeners have run.
+  EXPECT_EQ(GetCallbackData()->object1, nullptr);
+
+  toolkit->Free(0);
+  EXPECT_EQ(toolkit->isValid(), 1);
+  toolkit->Free(0);
+  EXPECT_EQ(toolkit->isValid(), 0);
+  EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(b, 0)), 0);
+}
+
+TEST_F(ChangeSharedTest, SameKeyOnlyReloadsAndAnnounces) {
+  const std::string a = Png("a.png", red);
+  const auto toolkit = LoadImageToolKit(a, 0, 1);
+  ASSERT_TRUE(toolkit);
+  Png("a.png", blue);
+  EXPECT_EQ(ChangeSharedImageToolKit(toolkit, a, 0), toolkit);
+  EXPECT_EQ(Count(a, 0), 1);
+  EXPECT_EQ(PixelAt(*toolkit, 0, 0), blue);
+  ASSERT_EQ(listener->heard.size(), 1u);
+  EXPECT_EQ(listener->heard[0].object1, toolkit);
+  EXPECT_EQ(listener->heard[0].string2, a);
+  toolkit->Free(1);
+}
+
+TEST_F(ChangeSharedTest, KeyHeldByAnotherTakesEveryUseAndKeepsItsPixels) {
+  for (const int oldHolders : {1, 2}) {
+    SCOPED_TRACE(oldHolders);
+    test::TempDir files;
+    const std::string a = files.Write("a.png", test::EncodePng(*test::MakeImage(2, 2, [&](int, int) { return red; })));
+    const std::string b = files.Write("b.png", test::EncodePng(*test::MakeImage(2, 2, [&](int, int) { return blue; })));
+    const auto moving = LoadImageToolKit(a, 0, 1);
+    for (int i = 1; i < oldHolders; ++i) LoadImageToolKit(a, 0, 1);
+    const auto holder = LoadImageToolKit(b, 0, 1);
+    ASSERT_TRUE(moving && holder);
+    // Had the holder been loaded again, it would show red.
+    files.Write("b.png", test::EncodePng(*test::MakeImage(2, 2, [&](int, int) { return red; })));
+    listener->heard.clear();
+
+    // The moving toolkit's last use on its own entry is not lost on the way:
+    // the holder is returned, never none, with every use counted.
+    EXPECT_EQ(ChangeSharedImageToolKit(moving, b, 0), holder);
+    EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(a, 0)), 0);
+    EXPECT_EQ(Count(b, 0), 1 + oldHolders);
+    EXPECT_EQ(holder->isValid(), 1);
+    EXPECT_EQ(PixelAt(*holder, 0, 0), blue);
+    // The toolkit merged away keeps its pixels for whoever still holds it.
+    EXPECT_EQ(moving->isValid(), 1);
+    ASSERT_EQ(listener->heard.size(), 1u);
+    EXPECT_EQ(listener->heard[0].object1, holder);
+    EXPECT_EQ(listener->heard[0].string1, moving->path);
+
+    for (int i = 0; i < oldHolders; ++i) holder->Free(0);
+    EXPECT_EQ(holder->isValid(), 1);
+    holder->Free(0);
+    EXPECT_EQ(holder->isValid(), 0);
+    EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(b, 0)), 0);
+  }
+}
+
+TEST_F(ChangeSharedTest, UnregisteredToolkitIsRegisteredUnderTheNewKey) {
+  const std::string b = Png("b.png", blue);
+  const auto toolkit = test::MakeImage(3, 3, [](int, int) { return 0u; });
+  EXPECT_EQ(ChangeSharedImageToolKit(toolkit, b, 0), toolkit);
+  EXPECT_EQ(toolkit->shared, 1);
+  EXPECT_EQ(GetSharedImageToolKit(b, 0), toolkit);
+  EXPECT_EQ(Count(b, 0), 1);
+  EXPECT_EQ(toolkit->Width(), 2);
+  toolkit->Free(0);
+  EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(b, 0)), 0);
+}
+
+TEST_F(ChangeSharedTest, FailedLoadStaysRegisteredWithoutImageAndIsAnnounced) {
+  const std::string a = Png("a.png", red);
+  const std::string missing = dir.File("missing.png");
+  const auto toolkit = LoadImageToolKit(a, 0, 1);
+  ASSERT_TRUE(toolkit);
+  EXPECT_EQ(ChangeSharedImageToolKit(toolkit, missing, 3), toolkit);
+  EXPECT_EQ(toolkit->isValid(), 0);
+  EXPECT_EQ(toolkit->Frame, 3);
+  EXPECT_EQ(GetSharedImageToolKit(missing, 3), toolkit);
+  ASSERT_EQ(listener->heard.size(), 1u);
+  EXPECT_EQ(listener->heard[0].int1, 0);
+  EXPECT_EQ(listener->heard[0].int2, 3);
+  toolkit->Free(1);
+
+  EXPECT_EQ(ChangeSharedImageToolKit(nullptr, a, 0), nullptr);
+  EXPECT_EQ(listener->heard.size(), 1u);
+}
+
+}  // namespace
+}  // namespace ornivel

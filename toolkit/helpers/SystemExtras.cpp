@@ -1,0 +1,86 @@
+// System extras: the key table, key states, version code, temporary folder
+// and pointer position.
+#include "toolkit/helpers/SystemExtras.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "toolkit/helpers/DesktopServices.h"
+
+namespace ornivel {
+
+namespace {
+
+bool moduleReady = false;
+std::array<int, 256> KeyTable{};
+std::string CachedTempDir;
+bool TempDirKnown = false;
+
+// Codes from..to (inclusive) mapped to themselves.
+void MapToThemselves(int from, int to) {
+  for (int code = from; code <= to; ++code) KeyTable[static_cast<std::size_t>(code)] = code;
+}
+
+void FillKeyTable() {
+  KeyTable.fill(0);
+  for (const int code : {1, 2, 9, 12, 27}) MapToThemselves(code, code);
+  MapToThemselves(32, 46);
+  MapToThemselves(48, 57);
+  MapToThemselves(65, 92);
+  MapToThemselves(96, 107);
+  MapToThemselves(109, 123);
+  MapToThemselves(160, 165);
+  MapToThemselves(186, 192);
+  MapToThemselves(222, 222);
+  // The platform's table holds these rows as they are, not as the same
+  // numbers.
+  KeyTable[3] = 1;
+  KeyTable[8] = 1;
+  KeyTable[13] = 156;
+  KeyTable[219] = 57;
+  KeyTable[221] = 58;
+  KeyTable[226] = 220;
+}
+
+}  // namespace
+
+int InitSystemExModule() {
+  if (moduleReady) return 0;
+  moduleReady = true;
+  FillKeyTable();
+  return 0;
+}
+
+int KeyToVirtualKey(int keyCode) {
+  InitSystemExModule();
+  if (keyCode < 0 || keyCode >= static_cast<int>(KeyTable.size())) return 0;
+  return KeyTable[static_cast<std::size_t>(keyCode)];
+}
+
+int GlobalKeyDown(int keyCode) {
+  const int virtualKey = KeyToVirtualKey(keyCode);
+  if (virtualKey == 0) return 0;
+  DesktopServices* services = InstalledDesktopServices();
+  return services != nullptr && services->VirtualKeyDown(virtualKey) ? 1 : 0;
+}
+
+int WindowsVersionCode() { return 0; }
+
+std::string TempDir(int refresh) {
+  if (TempDirKnown && !refresh) return CachedTempDir;
+  TempDirKnown = true;
+  CachedTempDir.clear();
+  std::error_code error;
+  const std::string folder = std::filesystem::temp_directory_path(error).string();
+  if (error || folder.empty()) return CachedTempDir;
+  CachedTempDir = folder.back() == '/' ? folder : folder + "/";
+  return CachedTempDir;
+}
+
+std::array<int, 2> CursorScreenPosition() {
+  DesktopServices* services = InstalledDesktopServices();
+  if (services == nullptr) return {0, 0};
+  return services->CursorPosition().value_or(std::array<int, 2>{0, 0});
+}
+
+}  // namespace ornivel
