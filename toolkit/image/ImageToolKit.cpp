@@ -243,9 +243,7 @@ TrimProps QuorImageToolKit::GetTrimProps(int alphaTest, int colourTest, int r, i
 }
 
 int QuorImageToolKit::save(const std::string& filePath) const {
-  if (!image_) return 0;
-  if (platform::FileType(filePath) == platform::PathType::File) platform::DeleteFile(filePath);
-  if (platform::FileType(filePath) != platform::PathType::None) return 0;
+  if (!image_ || !platform::ClearForNewFile(filePath)) return 0;
   // FreeImage does not notice a failed write to a file (a full disk gives an
   // empty file and success), so the PNG is made in memory and written with
   // every write checked; a failed write leaves no partial file.
