@@ -28,7 +28,9 @@ void RecordFailure(std::atomic<std::size_t>& firstFailure, std::size_t index) {
 
 QuorImageBatch LoadImageToolKits(const std::vector<std::string>& paths, WorkerPool& pool) {
   // The registries and callback ids of the module are shared state: made
-  // here, before any worker runs.
+  // here, before any worker runs. FreeImage registers its plugins once, when
+  // the library is loaded; decoding distinct files on distinct threads only
+  // reads that registry, and each decode works on bitmaps of its own.
   SetupImageToolKitModule();
   std::vector<DecodedSlot> slots(paths.size());
   std::atomic<std::size_t> next{0};
