@@ -11,6 +11,7 @@
 #include "app/core/AppState.h"
 #include "app/core/DesktopBridge.h"
 #include "app/core/MainWindow.h"
+#include "app/gui/AutoMenu.h"
 #include "engine/build/MakeState.h"
 #include "engine/exporters/RegisterExporters.h"
 #include "engine/json/JSONValue.h"
@@ -37,12 +38,14 @@ class GuiMessagePump : public SystemDriver {
 };
 
 // The modules' own set-ups, in the order that numbers their callbacks
-// ("Tick" 0, "Shared Image Toolkit Changed" 1), then the GUI driver with its
+// ("Tick" 0, "Shared Image Toolkit Changed" 1, "Translate Language" 2,
+// "Auto Menu Action" 3, "Auto Menu Tick" 4), then the GUI driver with its
 // message pump and its timers, the desktop services behind the system
 // extras, and the one JSON null value.
 void SetUpModules() {
   InitRegistryKeyModule();
   SetupImageToolKitModule();
+  AutoMenuModuleInit();
   platform::InitGuiDriver();
   static GuiMessagePump pump;
   InstallSystemDriver(&pump);

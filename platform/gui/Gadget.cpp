@@ -12,6 +12,7 @@
 
 #include "platform/gui/GadgetTree.h"
 #include "platform/gui/IconStrip.h"
+#include "platform/gui/NativeHandles.h"
 #include "platform/pixmap/Pixmap.h"
 
 namespace ornivel::platform {
@@ -21,6 +22,27 @@ namespace {
 std::vector<std::unique_ptr<Gadget>>& TopLevel() {
   static std::vector<std::unique_ptr<Gadget>> gadgets;
   return gadgets;
+}
+
+// The proxies met walking from a gadget through the gadgets they stand for,
+// in order, and where the walk ended: the first gadget that is no proxy
+// (nullptr included), or nullptr when a proxy came round a second time.
+struct ProxyWalk {
+  std::vector<const Gadget*> proxies;
+  Gadget* end = nullptr;
+};
+
+ProxyWalk WalkProxies(Gadget* gadget) {
+  ProxyWalk walk;
+  while (dynamic_cast<const ProxyGadget*>(gadget) != nullptr) {
+    if (std::find(walk.proxies.begin(), walk.proxies.end(), gadget) != walk.proxies.end()) {
+      return walk;
+    }
+    walk.proxies.push_back(gadget);
+    gadget = gadget->Proxied();
+  }
+  walk.end = gadget;
+  return walk;
 }
 
 }  // namespace
@@ -78,6 +100,7 @@ Gadget::~Gadget() {
   children_.clear();
   relay_.reset();
   if (widget_ != nullptr) {
+    ReleaseNativeHandles(widget_);
     widget_->hide();
     widget_->deleteLater();
   }
@@ -188,6 +211,13 @@ void Gadget::SetIcon(std::shared_ptr<const Pixmap>) {}
 QWidget* Gadget::NativeWidget() const { return widget_; }
 QWidget* Gadget::NativeClientWidget() const { return widget_; }
 
+void ProxyGadget::SetProxy(Gadget* proxy) {
+  const ProxyWalk walk = WalkProxies(proxy);
+  if (std::find(walk.proxies.begin(), walk.proxies.end(), this) == walk.proxies.end()) {
+    proxy_ = proxy;
+  }
+}
+
 void ProxyGadget::Cleanup() {
   Gadget* proxy = proxy_;
   proxy_ = nullptr;
@@ -288,17 +318,13 @@ void ProxyGadget::SetIcon(std::shared_ptr<const Pixmap> icon) {
 void ProxyGadget::SetEventsOn(bool on) {
   if (proxy_) proxy_->SetEventsOn(on);
 }
+bool ProxyGadget::EventsOn() const { return proxy_ && proxy_->EventsOn(); }
 QWidget* ProxyGadget::NativeWidget() const { return proxy_ ? proxy_->NativeWidget() : nullptr; }
 QWidget* ProxyGadget::NativeClientWidget() const {
   return proxy_ ? proxy_->NativeClientWidget() : nullptr;
 }
 
-Gadget* UnwrapProxyGadget(Gadget* gadget) {
-  while (gadget != nullptr && gadget->Proxied() != nullptr) {
-    gadget = gadget->Proxied();
-  }
-  return gadget;
-}
+Gadget* UnwrapProxyGadget(Gadget* gadget) { return WalkProxies(gadget).end; }
 
 void FreeGadget(Gadget* gadget) {
   if (gadget == nullptr) {

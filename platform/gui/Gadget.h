@@ -1,5 +1,5 @@
 // The gadget: one element of the GUI tree (window, panel, label, button,
-// check box, text field, combo box, list box or menu entry) and the
+// check box, text field, text area, combo box, list box or menu entry) and the
 // operations every gadget answers, plus the proxy gadget that stands in for
 // another one. The kinds are made by Gadgets.h and Menu.h; their Qt widgets
 // stay inside this layer except through NativeWidget for the GUI helpers.
@@ -34,6 +34,7 @@ enum class GadgetKind {
   Button,
   CheckBox,
   TextField,
+  TextArea,
   ComboBox,
   ListBox,
   Menu,
@@ -85,8 +86,8 @@ class Gadget : public EventSource {
   // Moves and sizes the gadget (outer size for windows).
   virtual void SetShape(int x, int y, int width, int height);
 
-  // The label of a label, button or check box, the content of a text field,
-  // the title of a window, the text of a menu entry; the selected item's
+  // The label of a label, button or check box, the content of a text field
+  // or text area, the title of a window, the text of a menu entry; the selected item's
   // text for a combo box.
   virtual std::string Text() const;
   virtual void SetText(const std::string& text);
@@ -146,6 +147,7 @@ class Gadget : public EventSource {
   // Whether the gadget's user actions become events (on after creation).
   // Off, the user can still work the gadget but nothing is emitted.
   virtual void SetEventsOn(bool on) { eventsOn_ = on; }
+  virtual bool EventsOn() const { return eventsOn_; }
 
   // The native window of the gadget (for a menu entry, nullptr) and the
   // native window its children go in; for the GUI helpers' own drawing.
@@ -196,7 +198,10 @@ class ProxyGadget : public Gadget {
   explicit ProxyGadget(Gadget* proxy = nullptr) : proxy_(proxy) {}
 
   Gadget* Proxy() const { return proxy_; }
-  void SetProxy(Gadget* proxy) { proxy_ = proxy; }
+  // Stands in for proxy from now on (nullptr: for nothing). A gadget whose
+  // proxies lead back to this one would make a ring that no operation could
+  // leave; it is refused and the proxy keeps the gadget it had.
+  void SetProxy(Gadget* proxy);
   // Frees the proxied gadget and forgets it.
   virtual void Cleanup();
 
@@ -246,6 +251,7 @@ class ProxyGadget : public Gadget {
   std::shared_ptr<const IconStrip> GetIconStrip() const override;
   void SetIcon(std::shared_ptr<const Pixmap> icon) override;
   void SetEventsOn(bool on) override;
+  bool EventsOn() const override;
   QWidget* NativeWidget() const override;
   QWidget* NativeClientWidget() const override;
 
@@ -253,7 +259,10 @@ class ProxyGadget : public Gadget {
   Gadget* proxy_ = nullptr;
 };
 
-// Follows proxies down to the gadget that is no proxy; nullptr stays nullptr.
+// Follows proxies down to the gadget that is no proxy: a proxy gives what
+// the gadget it stands for gives, any other gadget (nullptr too) itself. A
+// proxy that stands for nothing gives nullptr, and so does a ring of proxies
+// (the walk ends when it meets a proxy a second time).
 Gadget* UnwrapProxyGadget(Gadget* gadget);
 
 // Frees a gadget made by this layer with everything inside it (a window's

@@ -1,6 +1,6 @@
 // Making gadgets: windows (top-level and tool windows), panels with a border
-// style, labels, push buttons, check boxes, text fields, combo boxes and
-// list boxes, each at a given place in its group (a window or a panel; a
+// style, labels, push buttons, check boxes, text fields, text areas, combo
+// boxes and list boxes, each at a given place in its group (a window or a panel; a
 // proxy gadget stands for the gadget it proxies). Menus are made by Menu.h.
 // The operations on made gadgets are Gadget's (Gadget.h).
 #pragma once
@@ -77,6 +77,11 @@ Gadget* CreateCheckBox(const std::string& text, int x, int y, int width, int hei
 // A one-line text field, empty when made. Every edit by the user is a
 // GadgetAction; Enter does nothing.
 Gadget* CreateTextField(int x, int y, int width, int height, Gadget* group);
+
+// A text area of several lines with scroll bars, empty when made: a
+// formatted-text control showing plain text. Every edit by the user is a
+// GadgetAction.
+Gadget* CreateTextArea(int x, int y, int width, int height, Gadget* group);
 
 // A combo box that is not editable: the user picks one of its items. No item
 // is selected until the user or code selects one.

@@ -11,6 +11,7 @@
 #include "platform/gui/GadgetTree.h"
 #include "platform/gui/Gadgets.h"
 #include "platform/gui/IconStrip.h"
+#include "platform/gui/ListInsert.h"
 
 namespace ornivel::platform {
 
@@ -29,15 +30,22 @@ class ItemGadget : public Gadget {
 
   void InsertItem(int index, const std::string& text, int flags, int icon, const std::string& tip,
                   GadgetExtra extra) override {
-    if (index < 0 || index > CountItems()) {
-      return;
-    }
-    CodeChange change(*this);
-    items_.insert(items_.begin() + index, GadgetItem{text, flags, icon, tip, std::move(extra)});
-    QtInsert(index);
-    if (flags & ItemDefault) {
+    if (InsertRecord(index, GadgetItem{text, flags, icon, tip, std::move(extra)}) &&
+        (flags & ItemDefault)) {
       SelectItem(index);
     }
+  }
+
+  // The record and its Qt row, nothing selected; false for an index out of
+  // range.
+  bool InsertRecord(int index, GadgetItem item) {
+    if (index < 0 || index > CountItems()) {
+      return false;
+    }
+    CodeChange change(*this);
+    items_.insert(items_.begin() + index, std::move(item));
+    QtInsert(index);
+    return true;
   }
 
   void ModifyItem(int index, const std::string& text, int flags, int icon, const std::string& tip,
@@ -297,6 +305,11 @@ Gadget* CreateComboBox(int x, int y, int width, int height, Gadget* group) {
 Gadget* CreateListBox(int x, int y, int width, int height, Gadget* group,
                       ListSelection selection) {
   return MakeChildGadget<ListBoxGadget>(group, x, y, width, height, selection);
+}
+
+bool InsertListItemQuietly(Gadget* listBox, int index, GadgetItem item) {
+  auto* list = dynamic_cast<ListBoxGadget*>(UnwrapProxyGadget(listBox));
+  return list != nullptr && list->InsertRecord(index, std::move(item));
 }
 
 }  // namespace ornivel::platform

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "app/core/MainWindow.h"
+#include "app/gui/AutoMenu.h"
 #include "engine/exporters/RegisterExporters.h"
 #include "platform/events/TimerService.h"
 #include "platform/filesystem/FileSystem.h"
@@ -29,6 +31,7 @@
 #include "toolkit/callbacks/Tick.h"
 #include "toolkit/image/ImageToolKit.h"
 #include "toolkit/registry/RegistryKey.h"
+#include "toolkit/xml/Language.h"
 
 namespace ornivel::app {
 namespace {
@@ -94,13 +97,20 @@ TEST_F(Startup, TheWindowIsCentredOnTheDesktopAndTakesDroppedFiles) {
   EXPECT_TRUE(G().mainWindow->NativeWidget()->acceptDrops());
 }
 
-// A make's engine state starts afresh: the four exporters, no images.
-// The module set-ups number the callback names in their order.
-TEST_F(Startup, TheModuleSetUpsRegisterTickThenTheSharedImageName) {
-  EXPECT_EQ(GetCallbackName(0), "Tick");
-  EXPECT_EQ(GetCallbackName(1), "Shared Image Toolkit Changed");
+// The module set-ups number the callback names in their order, and each
+// module keeps the id its own name got.
+TEST_F(Startup, TheModuleSetUpsRegisterTheFiveCallbackNamesInOrder) {
+  EXPECT_EQ(CallbackCount(), 5);
+  const char* names[] = {"Tick", "Shared Image Toolkit Changed", "Translate Language", "Auto Menu Action",
+                         "Auto Menu Tick"};
+  for (std::int32_t id = 0; id < 5; ++id) {
+    EXPECT_EQ(GetCallbackName(id), names[id]) << id;
+  }
   EXPECT_EQ(TickCallbackId(), 0);
   EXPECT_EQ(SharedImageToolKitChangedId, 1);
+  EXPECT_EQ(TranslateLanguageId(), 2);
+  EXPECT_EQ(AutoMenuActionId, 3);
+  EXPECT_EQ(AutoMenuTickId, 4);
 }
 
 // Start-up gives the Qt-free layers the GUI's timers: one made through the
@@ -120,6 +130,7 @@ TEST_F(Startup, ThePlatformTimersAreTheGuisTimers) {
   EXPECT_TRUE(QTest::qWaitFor(ticked, 5000));
 }
 
+// A make's engine state starts afresh: the four exporters, no images.
 TEST_F(Startup, TheFourExportersAreRegistered) {
   std::vector<std::string> names;
   for (const auto& [name, exporter] : exporters()) {

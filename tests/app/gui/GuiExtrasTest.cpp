@@ -1,14 +1,21 @@
-// FocusGadget gives the keyboard focus to a gadget's native window, across
-// windows and through proxies, as the dialogs rely on when they open and
-// close.
+// The window and gadget helpers, read back from the Qt widgets: the keyboard
+// focus across windows and through proxies (as the dialogs rely on when they
+// open and close), handles, parent windows, stacking, frames and borders,
+// redraw suspension, screen positions and point tests.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QWidget>
 
 #include "app/gui/GuiExtras.h"
 #include "platform/gui/Gadgets.h"
+#include "platform/gui/Menu.h"
+#include "platform/gui/NativeHandles.h"
 #include "tests/support/gui/GuiTestMain.h"
 
 namespace ornivel::app {
@@ -74,6 +81,211 @@ TEST_F(FocusGadgetTest, NoGadgetAndGadgetsWithoutAWindowChangeNothing) {
   QApplication::processEvents();
   EXPECT_EQ(QApplication::activeWindow(), main->NativeWidget());
   EXPECT_EQ(QApplication::focusWidget(), field->NativeWidget());
+}
+
+// Counts the paint events a widget and the widgets inside it receive (a
+// list or text area paints its items in a viewport of its own).
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) {
+    widget->installEventFilter(this);
+    for (QWidget* inside : widget->findChildren<QWidget*>()) {
+      inside->installEventFilter(this);
+    }
+  }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++count;
+    }
+    return false;
+  }
+};
+
+class GadgetHelpers : public test::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiExtrasModuleInit();
+    window = platform::CreateWindow("Ornivel", 40, 30, 400, 300, nullptr, platform::WindowTitleBar);
+    panel = platform::CreatePanel(10, 20, 200, 150, window, platform::PanelBorder::Sunken);
+    button = platform::CreateButton("OK", 5, 6, 80, 24, panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->NativeWidget()));
+  }
+
+  platform::Gadget* window = nullptr;
+  platform::Gadget* panel = nullptr;
+  platform::Gadget* button = nullptr;
+};
+
+TEST_F(GadgetHelpers, HandlesNameTheNativeWindowAndAFreedGadgetHasNone) {
+  const std::int32_t handle = GadgetHandle(button);
+  EXPECT_NE(handle, 0);
+  EXPECT_EQ(platform::HandleWidget(handle), button->NativeWidget());
+  platform::ProxyGadget proxy(button);
+  EXPECT_EQ(GadgetHandle(&proxy), handle);
+  platform::Gadget* menu = platform::CreateMenu("", 0, nullptr, 0, 0);
+  platform::Gadget* entry = platform::CreateMenu("&Open", 1, menu, 0, 0);
+  EXPECT_EQ(GadgetHandle(entry), 0);
+  EXPECT_EQ(GadgetHandle(nullptr), 0);
+
+  platform::FreeGadget(button);
+  EXPECT_EQ(platform::HandleWidget(handle), nullptr);
+}
+
+TEST_F(GadgetHelpers, TheParentWindowIsTheNearestWindowAboveTheGadget) {
+  platform::Gadget* dialog = platform::CreateWindow("Atlas Name", 0, 0, 240, 90, window,
+                                                    platform::WindowTitleBar);
+  platform::Gadget* field = platform::CreateTextField(5, 5, 100, 22, dialog);
+  platform::ProxyGadget proxy(button);
+  EXPECT_EQ(GadgetParentWindow(button), window);
+  EXPECT_EQ(GadgetParentWindow(&proxy), window);
+  EXPECT_EQ(GadgetParentWindow(panel), window);
+  EXPECT_EQ(GadgetParentWindow(field), dialog);
+  EXPECT_EQ(GadgetParentWindow(dialog), window);  // the gadget itself is not considered
+  EXPECT_EQ(GadgetParentWindow(window), nullptr);
+  EXPECT_EQ(GadgetParentWindow(nullptr), nullptr);
+}
+
+TEST_F(GadgetHelpers, TopmostIsSetAndClearedWithoutActivatingOrMoving) {
+  platform::Gadget* other = platform::CreateWindow("Other", 300, 200, 200, 100, nullptr,
+                                                   platform::WindowTitleBar);
+  FocusGadget(other);
+  ASSERT_TRUE(QTest::qWaitFor([other] { return QApplication::activeWindow() == other->NativeWidget(); }));
+  const int x = window->X();
+  const int y = window->Y();
+
+  SetWindowTopmost(window, 1);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->NativeWidget()->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(window->NativeWidget()->isVisible());
+  EXPECT_EQ(window->X(), x);
+  EXPECT_EQ(window->Y(), y);
+  EXPECT_EQ(QApplication::activeWindow(), other->NativeWidget());
+  EXPECT_EQ(button->NativeWidget()->window(), window->NativeWidget());
+
+  SetWindowTopmost(window, 0);
+  QApplication::processEvents();
+  EXPECT_FALSE(window->NativeWidget()->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(window->NativeWidget()->isVisible());
+  EXPECT_EQ(QApplication::activeWindow(), other->NativeWidget());
+  EXPECT_EQ(SetWindowTopmost(nullptr, 1), 0);
+}
+
+TEST_F(GadgetHelpers, BringingToTopRaisesAChildAboveTheSiblingsItOverlaps) {
+  platform::Gadget* cover = platform::CreateButton("Cover", 5, 6, 80, 24, panel);
+  QWidget* client = panel->NativeClientWidget();
+  ASSERT_EQ(client->childAt(20, 12), cover->NativeWidget());
+  BringWindowToTop(button);
+  EXPECT_EQ(client->childAt(20, 12), button->NativeWidget());
+  SetWindowTopmost(cover, 1);
+  EXPECT_EQ(client->childAt(20, 12), cover->NativeWidget());
+  EXPECT_EQ(button->X(), 5);
+  EXPECT_EQ(BringWindowToTop(nullptr), 0);
+}
+
+TEST_F(GadgetHelpers, BordersComeOffTextFieldsTextAreasAndListsOnly) {
+  platform::Gadget* field = platform::CreateTextField(5, 40, 100, 22, panel);
+  platform::Gadget* area = platform::CreateTextArea(5, 64, 100, 40, panel);
+  platform::Gadget* list = platform::CreateListBox(110, 40, 80, 60, panel, platform::ListSelection::Single);
+  ASSERT_TRUE(static_cast<QLineEdit*>(field->NativeWidget())->hasFrame());
+  for (platform::Gadget* gadget : {field, area, list}) {
+    PaintCounter paints(gadget->NativeWidget());
+    RemoveGadgetBorder(gadget);
+    // The frame is refreshed at once, without waiting for the event loop.
+    EXPECT_GT(paints.count, 0);
+    paints.count = 0;
+    RemoveGadgetBorder(gadget);
+    EXPECT_EQ(paints.count, 0) << "a gadget without a border is left alone";
+  }
+  EXPECT_FALSE(static_cast<QLineEdit*>(field->NativeWidget())->hasFrame());
+  EXPECT_EQ(static_cast<QTextEdit*>(area->NativeWidget())->frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(static_cast<QListWidget*>(list->NativeWidget())->frameShape(), QFrame::NoFrame);
+
+  // A sunken panel is no kind that loses its border.
+  const QFrame* frame = static_cast<QFrame*>(panel->NativeWidget());
+  const QFrame::Shape shape = frame->frameShape();
+  RemoveGadgetBorder(panel);
+  EXPECT_EQ(frame->frameShape(), shape);
+}
+
+TEST_F(GadgetHelpers, RefreshingTheFrameRepaintsAtOnce) {
+  PaintCounter paints(panel->NativeWidget());
+  RefreshWindowFrame(panel);
+  EXPECT_GT(paints.count, 0);
+  EXPECT_EQ(RefreshWindowFrame(nullptr), 0);
+}
+
+TEST_F(GadgetHelpers, ASuspendedWindowPaintsNothingUntilItResumes) {
+  PaintCounter paints(button->NativeWidget());
+  EXPECT_EQ(SuspendRedraw(panel), 1);
+  EXPECT_FALSE(panel->NativeWidget()->updatesEnabled());
+  EXPECT_FALSE(button->NativeWidget()->updatesEnabled());
+  button->SetText("Changed");
+  button->Redraw();
+  QApplication::processEvents();
+  EXPECT_EQ(paints.count, 0);
+
+  EXPECT_EQ(ResumeRedraw(panel), 1);
+  EXPECT_TRUE(panel->NativeWidget()->updatesEnabled());
+  button->Redraw();
+  EXPECT_TRUE(QTest::qWaitFor([&paints] { return paints.count > 0; }));
+  EXPECT_EQ(SuspendRedraw(nullptr), 1);
+  EXPECT_EQ(ResumeRedraw(nullptr), 1);
+}
+
+TEST_F(GadgetHelpers, ScreenPositionsAndPointTestsUseTheWindowOrigins) {
+  const QPoint panelOrigin = panel->NativeWidget()->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(GadgetScreenPosition(panel, 0), (std::array<std::int32_t, 2>{panelOrigin.x(), panelOrigin.y()}));
+  const std::array<std::int32_t, 2> client = GadgetScreenPosition(panel, 1);
+  EXPECT_EQ(client[0], panelOrigin.x() + platform::kPanelEdge);
+  EXPECT_EQ(client[1], panelOrigin.y() + platform::kPanelEdge);
+  EXPECT_EQ(GadgetScreenPosition(nullptr, 0), (std::array<std::int32_t, 2>{0, 0}));
+
+  const std::array<std::int32_t, 2> at = GadgetScreenPosition(button, 0);
+  struct Case {
+    const char* name;
+    int dx, dy;
+    int over;
+  };
+  const Case cases[] = {
+      {"top-left pixel", 0, 0, 1},       {"last pixel", 79, 23, 1},
+      {"left of it", -1, 0, 0},          {"right edge", 80, 0, 0},
+      {"bottom edge", 0, 24, 0},         {"above it", 10, -1, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PointOverGadget(at[0] + c.dx, at[1] + c.dy, button, nullptr), c.over) << c.name;
+  }
+  // Relative to the panel, the button lies where it was placed (plus the
+  // panel's edge, as its children sit in the client window).
+  const std::array<std::int32_t, 2> panelAt = GadgetScreenPosition(panel, 0);
+  EXPECT_EQ(PointOverGadget(at[0] - panelAt[0], at[1] - panelAt[1], button, panel), 1);
+  EXPECT_EQ(PointOverGadget(at[0] - panelAt[0] - 1, at[1] - panelAt[1], button, panel), 0);
+
+  button->Hide();
+  EXPECT_EQ(PointOverGadget(at[0] + 5, at[1] + 5, button, nullptr), 0);
+  EXPECT_EQ(PointOverGadget(0, 0, nullptr, nullptr), 0);
+  // A hidden parent is not looked at.
+  button->Show();
+  panel->Hide();
+  EXPECT_EQ(PointOverGadget(at[0] + 5, at[1] + 5, button, nullptr), 1);
+}
+
+TEST(PointInRectFloat, EdgesBelongToTheLeftAndTopOnly) {
+  EXPECT_EQ(PointInRectFloat(1.0f, 2.0f, 1.0f, 2.0f, 3.0f, 4.0f), 1);
+  EXPECT_EQ(PointInRectFloat(3.99f, 5.99f, 1.0f, 2.0f, 3.0f, 4.0f), 1);
+  EXPECT_EQ(PointInRectFloat(4.0f, 2.0f, 1.0f, 2.0f, 3.0f, 4.0f), 0);
+  EXPECT_EQ(PointInRectFloat(1.0f, 6.0f, 1.0f, 2.0f, 3.0f, 4.0f), 0);
+  EXPECT_EQ(PointInRectFloat(0.99f, 3.0f, 1.0f, 2.0f, 3.0f, 4.0f), 0);
+  EXPECT_EQ(PointInRectFloat(2.0f, 1.99f, 1.0f, 2.0f, 3.0f, 4.0f), 0);
+  EXPECT_EQ(PointInRectFloat(1.0f, 2.0f, 1.0f, 2.0f, 0.0f, 4.0f), 0);
+}
+
+TEST(NextNegativeId, CountsDownFromMinusOne) {
+  EXPECT_EQ(NextNegativeId(), -1);
+  EXPECT_EQ(NextNegativeId(), -2);
+  EXPECT_EQ(NextNegativeId(), -3);
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ TEST_F(Geometry, EveryGadgetKindReadsBackItsShape) {
        }},
       {"text field", GadgetKind::TextField,
        [](int x, int y, int w, int h, Gadget* g) { return CreateTextField(x, y, w, h, g); }},
+      {"text area", GadgetKind::TextArea,
+       [](int x, int y, int w, int h, Gadget* g) { return CreateTextArea(x, y, w, h, g); }},
       {"combo box", GadgetKind::ComboBox,
        [](int x, int y, int w, int h, Gadget* g) { return CreateComboBox(x, y, w, h, g); }},
       {"single list", GadgetKind::ListBox,

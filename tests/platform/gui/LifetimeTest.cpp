@@ -90,5 +90,39 @@ TEST_F(Lifetime, AProxyHandsEveryOperationToItsGadget) {
   EXPECT_TRUE(proxy.IsHidden());
 }
 
+TEST_F(Lifetime, WalkingProxiesEndsOnAnEmptyProxyAndOnARing) {
+  Gadget* window = CreateWindow("W", 0, 0, 400, 300, nullptr, WindowTitleBar);
+  Gadget* button = CreateButton("OK", 5, 5, 80, 22, window);
+  ProxyGadget inner(button);
+  ProxyGadget outer(&inner);
+  EXPECT_EQ(UnwrapProxyGadget(&outer), button);
+  EXPECT_EQ(UnwrapProxyGadget(button), button);
+  EXPECT_EQ(UnwrapProxyGadget(nullptr), nullptr);
+
+  ProxyGadget empty;
+  ProxyGadget overEmpty(&empty);
+  EXPECT_EQ(UnwrapProxyGadget(&empty), nullptr);
+  EXPECT_EQ(UnwrapProxyGadget(&overEmpty), nullptr);
+
+  // Closing the ring is refused, so every operation still ends.
+  inner.SetProxy(&outer);
+  EXPECT_EQ(inner.Proxy(), button);
+  empty.SetProxy(&empty);
+  EXPECT_EQ(empty.Proxy(), nullptr);
+  EXPECT_EQ(outer.Kind(), GadgetKind::Button);
+
+  // A proxy class that answers with a ring of its own still gives an end.
+  class RingProxy : public ProxyGadget {
+   public:
+    Gadget* next = nullptr;
+    Gadget* Proxied() const override { return next; }
+  };
+  RingProxy first;
+  RingProxy second;
+  first.next = &second;
+  second.next = &first;
+  EXPECT_EQ(UnwrapProxyGadget(&first), nullptr);
+}
+
 }  // namespace
 }  // namespace ornivel::platform

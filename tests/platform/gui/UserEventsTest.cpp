@@ -87,6 +87,19 @@ TEST_F(UserEvents, EveryEditOfATextFieldIsAnActionAndEnterIsNot) {
   EXPECT_EQ(field->Text(), "a");
 }
 
+TEST_F(UserEvents, TypingInATextAreaIsAnActionPerEditAndKeepsItsLines) {
+  Gadget* area = CreateTextArea(5, 5, 200, 80, window);
+  QTest::keyClicks(area->NativeWidget(), "ab");
+  QTest::keyClick(area->NativeWidget(), Qt::Key_Return);
+  QTest::keyClick(area->NativeWidget(), Qt::Key_C);
+  ASSERT_EQ(recorder.events().size(), 4u);
+  for (const GuiEvent& event : recorder.events()) {
+    EXPECT_EQ(event.id, EventId::GadgetAction);
+    EXPECT_EQ(event.source, area);
+  }
+  EXPECT_EQ(area->Text(), "ab\nc");
+}
+
 TEST_F(UserEvents, PickingAComboItemIsAnActionWithItsIndex) {
   Gadget* combo = CreateComboBox(5, 5, 200, 22, window);
   for (const char* name : {"JSON", "LibGDX", "Sparrow", "XML"}) {
@@ -204,8 +217,10 @@ TEST_F(UserEvents, ValuesSetFromCodeEmitNothing) {
   Gadget* single = CreateListBox(5, 90, 200, 100, window, ListSelection::Single);
   Gadget* multiple = CreateListBox(210, 90, 200, 100, window, ListSelection::Multiple);
   Gadget* button = CreateButton("Make This", 5, 200, 100, 22, window);
+  Gadget* area = CreateTextArea(210, 5, 200, 80, window);
 
   field->SetText("C:/out/atlas.xml");
+  area->SetText("first line\nsecond line");
   box->SetState(1);
   for (const char* size : {"64", "128", "256"}) {
     combo->AddItem(size);
@@ -231,6 +246,7 @@ TEST_F(UserEvents, ValuesSetFromCodeEmitNothing) {
   EXPECT_EQ(field->Text(), "C:/out/atlas.xml");
   EXPECT_EQ(box->State(), 1);
   EXPECT_EQ(window->Text(), "Ornivel - new project");
+  EXPECT_EQ(area->Text(), "first line\nsecond line");
 }
 
 TEST_F(UserEvents, DefaultItemsJoinAMultipleSelectionAndReplaceASingleOne) {
