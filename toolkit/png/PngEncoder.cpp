@@ -63,7 +63,10 @@ bool DeflateInto(z_stream& stream, const std::uint8_t* bytes, std::size_t count,
     done += step;
     if (lastStep) break;
   }
+  // The room asked for was the worst case; a band keeps only what it made,
+  // so the bands of a page never hold as much as its filtered rows.
   out.resize(produced);
+  out.shrink_to_fit();
   return true;
 }
 
