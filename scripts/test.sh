@@ -25,7 +25,7 @@ ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
 
 # ThreadSanitizer cannot share a build with AddressSanitizer: a build of its
 # own, without the Qt layers, optimised so the large pages stay quick.
-threaded_tests=(test_platform_text test_toolkit_parallel test_toolkit_png test_toolkit_image test_engine_build test_engine_exporters)
+threaded_tests=(test_platform_text test_toolkit_parallel test_toolkit_png test_toolkit_png_memory test_toolkit_image test_engine_build test_engine_exporters)
 tsan="$top/build-tsan"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORNIVEL_SANITIZE_THREAD=ON -DORNIVEL_GUI=OFF
 cmake --build "$tsan" --parallel --target "${threaded_tests[@]}"

@@ -17,8 +17,10 @@ namespace {
 constexpr std::size_t kWindowBytes = 32 * 1024;
 constexpr int kCompressionLevel = 6;
 constexpr int kMemoryLevel = 8;
-// zlib takes at most this many bytes per call, in and out.
+// zlib takes at most this many bytes per call.
 constexpr std::size_t kMaxZlibStep = std::size_t{1} << 30;
+// Deflate output is made in pieces of this size.
+constexpr std::size_t kOutputPiece = 64 * 1024;
 // Data bytes per IDAT chunk at most (a chunk length must stay below 2^31).
 constexpr std::size_t kMaxChunkData = std::size_t{1} << 30;
 // The zlib header of a level 6 stream with a 32 KiB window.
@@ -29,19 +31,20 @@ struct Band {
   int firstRow = 0;
   int endRow = 0;
   // Raw deflate data, ending in a sync flush, or for the last band in the
-  // final block.
-  std::string deflated;
+  // final block; in pieces, so it never holds much more than it made.
+  std::vector<std::string> deflated;
+  std::size_t deflatedBytes = 0;
   // adler32 of the band's filtered bytes and how many there were.
   uLong adler = 1;
   std::size_t inputBytes = 0;
   bool ok = false;
 };
 
-// Deflates bytes into out as one raw deflate piece ended by flush
-// (Z_SYNC_FLUSH or Z_FINISH); false when zlib fails.
+// Deflates bytes onto out as raw deflate data ended by flush (Z_SYNC_FLUSH
+// or Z_FINISH), in pieces of kOutputPiece bytes at most; false when zlib
+// fails. Returns the bytes made through produced.
 bool DeflateInto(z_stream& stream, const std::uint8_t* bytes, std::size_t count, int flush,
-                 std::string& out) {
-  std::size_t produced = 0;
+                 std::vector<std::string>& out, std::size_t& produced) {
   for (std::size_t done = 0;;) {
     const std::size_t step = std::min(count - done, kMaxZlibStep);
     const bool lastStep = done + step == count;
@@ -50,24 +53,29 @@ bool DeflateInto(z_stream& stream, const std::uint8_t* bytes, std::size_t count,
     stream.avail_in = static_cast<uInt>(step);
     int status = Z_OK;
     do {
-      if (produced == out.size()) out.resize(out.size() + std::max<std::size_t>(out.size() / 2, 4096));
-      const std::size_t room = std::min(out.size() - produced, kMaxZlibStep);
-      stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-      stream.avail_out = static_cast<uInt>(room);
+      std::string& piece = out.emplace_back(kOutputPiece, '\0');
+      stream.next_out = reinterpret_cast<Bytef*>(piece.data());
+      stream.avail_out = static_cast<uInt>(piece.size());
       status = deflate(&stream, stepFlush);
-      produced += room - stream.avail_out;
+      piece.resize(piece.size() - stream.avail_out);
+      produced += piece.size();
+      const bool madeNothing = piece.empty();
+      if (madeNothing) {
+        out.pop_back();
+      } else if (piece.size() < kOutputPiece) {
+        piece.shrink_to_fit();
+      }
       if (status == Z_STREAM_ERROR) return false;
-      // With room to write, no progress means zlib is stuck.
-      if (status == Z_BUF_ERROR && stream.avail_out == room) return false;
+      if (status == Z_BUF_ERROR && madeNothing) {
+        // Nothing was left to do: all of this step's input was taken and,
+        // without a flush, nothing was pending. Anything else is stuck.
+        if (stepFlush == Z_NO_FLUSH && stream.avail_in == 0) break;
+        return false;
+      }
     } while (stepFlush == Z_FINISH ? status != Z_STREAM_END : stream.avail_out == 0);
     done += step;
-    if (lastStep) break;
+    if (lastStep) return true;
   }
-  // The room asked for was the worst case; a band keeps only what it made,
-  // so the bands of a page never hold as much as its filtered rows.
-  out.resize(produced);
-  out.shrink_to_fit();
-  return true;
 }
 
 // Filters and deflates one band. The dictionary is the filtered data just
@@ -99,12 +107,12 @@ void EncodeBand(const BgraPixels& pixels, Band& band, bool lastBand) noexcept {
       deflateEnd(&stream);
       return;
     }
-    band.deflated.resize(deflateBound(&stream, static_cast<uLong>(std::min(band.inputBytes, kMaxZlibStep))) + 16);
-    band.ok = DeflateInto(stream, input, band.inputBytes, lastBand ? Z_FINISH : Z_SYNC_FLUSH, band.deflated);
+    band.ok = DeflateInto(stream, input, band.inputBytes, lastBand ? Z_FINISH : Z_SYNC_FLUSH, band.deflated,
+                          band.deflatedBytes);
     band.adler = adler32_z(adler32_z(0, nullptr, 0), input, band.inputBytes);
   } catch (const std::bad_alloc&) {
     band.ok = false;
-    band.deflated = std::string();
+    band.deflated = std::vector<std::string>();
   }
   if (initialised) deflateEnd(&stream);
 }
@@ -207,13 +215,13 @@ std::optional<std::string> PngEncoding::Finish() {
   uLong adler = bands.front().adler;
   for (std::size_t i = 0; i < bands.size(); ++i) {
     if (!bands[i].ok) return std::nullopt;
-    streamBytes += bands[i].deflated.size();
+    streamBytes += bands[i].deflatedBytes;
     if (i > 0) adler = adler32_combine(adler, bands[i].adler, static_cast<z_off_t>(bands[i].inputBytes));
   }
   std::string trailer;
   AppendBigEndian32(trailer, static_cast<std::uint32_t>(adler));
   std::vector<std::string_view> stream{std::string_view(kZlibHeader, sizeof kZlibHeader)};
-  for (const Band& band : bands) stream.push_back(band.deflated);
+  for (const Band& band : bands) stream.insert(stream.end(), band.deflated.begin(), band.deflated.end());
   stream.push_back(trailer);
 
   const std::size_t idatChunks = std::max<std::size_t>(1, (streamBytes + kMaxChunkData - 1) / kMaxChunkData);
