@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <climits>
 #include <latch>
 #include <new>
 #include <string_view>
@@ -78,12 +77,31 @@ bool DeflateInto(z_stream& stream, const std::uint8_t* bytes, std::size_t count,
   }
 }
 
+// A raw deflate stream (no zlib header or checksum: the joined stream gets
+// one of each when the file is put together) that ends itself.
+class RawDeflater {
+ public:
+  RawDeflater()
+      : ready_(deflateInit2(&stream_, kCompressionLevel, Z_DEFLATED, -15, kMemoryLevel, Z_DEFAULT_STRATEGY) ==
+               Z_OK) {}
+  ~RawDeflater() {
+    if (ready_) deflateEnd(&stream_);
+  }
+  RawDeflater(const RawDeflater&) = delete;
+  RawDeflater& operator=(const RawDeflater&) = delete;
+
+  bool ready() const { return ready_; }
+  z_stream& stream() { return stream_; }
+
+ private:
+  z_stream stream_{};
+  bool ready_;
+};
+
 // Filters and deflates one band. The dictionary is the filtered data just
 // before the band, filtered again here from the pixels: rows filter the same
 // whichever band filters them, so it equals what the band before produced.
 void EncodeBand(const BgraPixels& pixels, Band& band, bool lastBand) noexcept {
-  z_stream stream{};
-  bool initialised = false;
   try {
     const std::size_t lineBytes = PngFilteredLineBytes(pixels.width);
     const int dictionaryRows = static_cast<int>(std::min<std::size_t>(
@@ -96,25 +114,21 @@ void EncodeBand(const BgraPixels& pixels, Band& band, bool lastBand) noexcept {
     const std::size_t dictionaryBytes =
         std::min(kWindowBytes, static_cast<std::size_t>(dictionaryRows) * lineBytes);
 
-    // A negative window size gives raw deflate: the one zlib header and
-    // checksum of the joined stream are written by the file's assembly.
-    if (deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, -15, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+    RawDeflater deflater;
+    if (!deflater.ready()) return;
+    if (dictionaryBytes > 0 && deflateSetDictionary(&deflater.stream(), input - dictionaryBytes,
+                                                    static_cast<uInt>(dictionaryBytes)) != Z_OK) {
       return;
     }
-    initialised = true;
-    if (dictionaryBytes > 0 &&
-        deflateSetDictionary(&stream, input - dictionaryBytes, static_cast<uInt>(dictionaryBytes)) != Z_OK) {
-      deflateEnd(&stream);
-      return;
-    }
-    band.ok = DeflateInto(stream, input, band.inputBytes, lastBand ? Z_FINISH : Z_SYNC_FLUSH, band.deflated,
-                          band.deflatedBytes);
+    band.ok = DeflateInto(deflater.stream(), input, band.inputBytes, lastBand ? Z_FINISH : Z_SYNC_FLUSH,
+                          band.deflated, band.deflatedBytes);
     band.adler = adler32_z(adler32_z(0, nullptr, 0), input, band.inputBytes);
   } catch (const std::bad_alloc&) {
+    // A worker has no caller to throw to: the band fails, and with it the
+    // encode.
     band.ok = false;
     band.deflated = std::vector<std::string>();
   }
-  if (initialised) deflateEnd(&stream);
 }
 
 void AppendBigEndian32(std::string& out, std::uint32_t value) {
