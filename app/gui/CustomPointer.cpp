@@ -41,11 +41,11 @@ std::optional<std::array<std::int32_t, 2>> CursorEntryHotspot(const std::string&
   platform::EndianReader reader(*file, platform::EndianReader::Order::Little);
   std::optional<std::array<std::int32_t, 2>> hotspot;
   try {
-    file->Seek(2);
-    const std::uint16_t type = reader.Short();
-    const std::uint16_t count = reader.Short();
-    if (type == kCursorFileType && index >= 0 && index < count) {
-      file->Seek(kHeaderSize + kEntrySize * index + kHotspotInEntry);
+    const bool header = file->Seek(2);
+    const std::uint16_t type = header ? reader.Short() : 0;
+    const std::uint16_t count = header ? reader.Short() : 0;
+    if (type == kCursorFileType && index >= 0 && index < count &&
+        file->Seek(kHeaderSize + kEntrySize * index + kHotspotInEntry)) {
       const std::uint16_t x = reader.Short();
       const std::uint16_t y = reader.Short();
       hotspot = std::array<std::int32_t, 2>{x, y};

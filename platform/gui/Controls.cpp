@@ -1,9 +1,8 @@
-// Panels, labels, push buttons, check boxes, text fields and text areas over
+// Labels, push buttons, check boxes, text fields and text areas over
 // their Qt widgets. Only the Qt signals that user actions raise (clicked,
 // textEdited, a text area's changes outside code) become events, so changes
 // made from code stay silent.
 #include <QCheckBox>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,38 +15,12 @@
 
 #include "platform/gui/GadgetTree.h"
 #include "platform/gui/Gadgets.h"
+#include "platform/gui/Panel.h"
 #include "platform/gui/TextLimits.h"
 
 namespace ornivel::platform {
 
 namespace {
-
-class PanelGadget : public Gadget {
- public:
-  PanelGadget(QWidget* parentWidget, PanelBorder border) : edge_(border == PanelBorder::None ? 0 : kPanelEdge) {
-    auto* frame = new QFrame(parentWidget);
-    if (border != PanelBorder::None) {
-      frame->setFrameStyle(QFrame::Panel |
-                           (border == PanelBorder::Raised ? QFrame::Raised : QFrame::Sunken));
-      frame->setLineWidth(kPanelEdge);
-    }
-    widget_ = frame;
-    client_ = new QWidget(frame);
-  }
-
-  GadgetKind Kind() const override { return GadgetKind::Panel; }
-
-  void SetShape(int x, int y, int width, int height) override {
-    widget_->setGeometry(x, y, width, height);
-    client_->setGeometry(edge_, edge_, std::max(0, width - 2 * edge_), std::max(0, height - 2 * edge_));
-  }
-
-  QWidget* NativeClientWidget() const override { return client_; }
-
- private:
-  int edge_;
-  QWidget* client_ = nullptr;
-};
 
 class LabelGadget : public Gadget {
  public:
@@ -212,7 +185,10 @@ class TextAreaGadget : public Gadget {
 }  // namespace
 
 Gadget* CreatePanel(int x, int y, int width, int height, Gadget* group, PanelBorder border) {
-  return MakeChildGadget<PanelGadget>(group, x, y, width, height, border);
+  const int style = border == PanelBorder::Raised   ? PanelStyleRaised
+                    : border == PanelBorder::Sunken ? PanelStyleSunken
+                                                    : 0;
+  return MakeChildGadget<PanelGadget>(group, x, y, width, height, style);
 }
 
 Gadget* CreateLabel(const std::string& text, int x, int y, int width, int height, Gadget* group,

@@ -3,6 +3,7 @@
 #include "platform/gui/SystemDialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -71,6 +72,14 @@ void ApplyFilter(QFileDialog& dialog, const std::string& filter, int filterIndex
 // are, never read as markup ("<b>" in a file name stays "<b>").
 void ShowAsPlainText(QMessageBox& box) { box.setTextFormat(Qt::PlainText); }
 
+// Windows colour values hold red in the low byte, then green, then blue.
+QColor FromColourValue(std::int32_t value) {
+  return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+std::int32_t ToColourValue(const QColor& colour) {
+  return colour.red() | colour.green() << 8 | colour.blue() << 16;
+}
+
 class QtSystemDialogs : public SystemDialogs {
  public:
   void Notify(const std::string& text, bool serious) override {
@@ -137,7 +146,28 @@ class QtSystemDialogs : public SystemDialogs {
     return FromQString(QFileDialog::getExistingDirectory(
         QApplication::activeWindow(), ToQString(caption), ToQString(startFolder)));
   }
+
+  // Qt keeps the custom colours of its colour dialogs for the whole
+  // application; they are ours for the time of the request.
+  std::int32_t RequestColour(std::int32_t colour,
+                             std::vector<std::int32_t>& customColours) override {
+    for (int index = 0; index < kCustomColourCount; ++index) {
+      QColorDialog::setCustomColor(index, FromColourValue(customColours[index]));
+    }
+    const QColor chosen =
+        QColorDialog::getColor(FromColourValue(colour), QApplication::activeWindow());
+    for (int index = 0; index < kCustomColourCount; ++index) {
+      customColours[index] = ToColourValue(QColorDialog::customColor(index));
+    }
+    return chosen.isValid() ? ToColourValue(chosen) : -1;
+  }
 };
+
+std::shared_ptr<CustomColourArray>& CustomColours() {
+  static std::shared_ptr<CustomColourArray> colours =
+      std::make_shared<CustomColourArray>(kCustomColourCount, 0xFFFFFF);
+  return colours;
+}
 
 SystemDialogs* installed = nullptr;
 
@@ -176,6 +206,20 @@ std::vector<ChosenFile> RequestFiles(const FileRequest& request) {
 
 std::string RequestDir(const std::string& caption, const std::string& startFolder) {
   return CurrentSystemDialogs().RequestDir(caption, startFolder);
+}
+
+std::shared_ptr<CustomColourArray> ColourRequesterCustomColours() { return CustomColours(); }
+
+void SetColourRequesterCustomColours(std::shared_ptr<CustomColourArray> colours) {
+  if (colours && colours->size() >= static_cast<std::size_t>(kCustomColourCount)) {
+    CustomColours() = std::move(colours);
+  }
+}
+
+std::int32_t RequestColour(std::int32_t colour) {
+  // Held for the request, so the array outlives a change made meanwhile.
+  const std::shared_ptr<CustomColourArray> colours = CustomColours();
+  return CurrentSystemDialogs().RequestColour(colour, *colours);
 }
 
 }  // namespace ornivel::platform

@@ -1,7 +1,8 @@
 // System dialogs behind one interface: message box, OK/Cancel confirmation,
 // open and save file requesters, a file-list requester (open or save, one
-// or several files, a given start folder, name and filter group) and a
-// folder requester, plus the application-wide title that message boxes take
+// or several files, a given start folder, name and filter group), a folder
+// requester and a colour requester with its 16 custom colours, plus the
+// application-wide title that message boxes take
 // as their caption. Qt's dialogs answer by default; tests install a scripted
 // provider (tests/support/gui/ScriptedSystemDialogs.h).
 //
@@ -11,6 +12,8 @@
 // (FileFilter.h reads them).
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,7 +46,25 @@ class SystemDialogs {
   virtual std::vector<ChosenFile> RequestFiles(const FileRequest& request) = 0;
   // A folder requester; the chosen folder, "" when cancelled.
   virtual std::string RequestDir(const std::string& caption, const std::string& startFolder) = 0;
+  // A colour requester starting at colour and offering the first 16
+  // entries of customColours (an array of at least 16) as its custom
+  // colours; the custom colours the user leaves in it are written back into
+  // those entries, cancelled or not. Colours are Windows colour values,
+  // 0x00BBGGRR. The chosen colour, or -1 when cancelled.
+  virtual std::int32_t RequestColour(std::int32_t colour,
+                                     std::vector<std::int32_t>& customColours) = 0;
 };
+
+// The 16 custom colours of the colour requester.
+inline constexpr int kCustomColourCount = 16;
+using CustomColourArray = std::vector<std::int32_t>;
+
+// The array the colour requester takes its custom colours from: the one
+// set last (shared with whoever set it), or 16 whites (0xFFFFFF) until then.
+std::shared_ptr<CustomColourArray> ColourRequesterCustomColours();
+// Gives the colour requester an array of at least 16 entries to keep as its
+// custom colours; a shorter array (or nullptr) is refused.
+void SetColourRequesterCustomColours(std::shared_ptr<CustomColourArray> colours);
 
 // The provider that answers the calls below: the installed one, else Qt's.
 SystemDialogs& CurrentSystemDialogs();
@@ -64,5 +85,7 @@ std::string RequestFile(const std::string& caption, const std::string& filter, b
                         const std::string& startPath);
 std::vector<ChosenFile> RequestFiles(const FileRequest& request);
 std::string RequestDir(const std::string& caption, const std::string& startFolder);
+// Through ColourRequesterCustomColours.
+std::int32_t RequestColour(std::int32_t colour);
 
 }  // namespace ornivel::platform

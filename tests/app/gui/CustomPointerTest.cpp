@@ -101,14 +101,25 @@ TEST_F(CustomPointers, AFreedPointerNeverReplacesTheOneShowing) {
 }
 
 TEST_F(CustomPointers, EmbeddedCursorsAreCopiedOutAndTheCopyRemoved) {
-  const std::string temporary = TempDir(0);
-  const auto before = platform::ListFolderSorted(temporary);
+  // Other tests share the temporary folder: only copies of this file count.
+  auto copies = [] {
+    std::vector<std::string> found;
+    const std::vector<std::string> names =
+        platform::ListFolderSorted(TempDir(0)).value_or(std::vector<std::string>{});
+    for (const std::string& name : names) {
+      if (name.ends_with("pointer.cur")) {
+        found.push_back(name);
+      }
+    }
+    return found;
+  };
+  const std::vector<std::string> before = copies();
   std::shared_ptr<QuorCustomPointer> lower = LoadCustomPointer("incbin::gui/pointer.cur");
   std::shared_ptr<QuorCustomPointer> upper = LoadCustomPointer("INCBIN::gui/pointer.cur");
   ASSERT_NE(lower, nullptr);
   ASSERT_NE(upper, nullptr);
   EXPECT_NE(lower, upper) << "paths are compared exactly";
-  EXPECT_EQ(platform::ListFolderSorted(temporary), before);
+  EXPECT_EQ(copies(), before);
   SetCustomPointer(upper);
   EXPECT_EQ(Shown(), (std::array<int, 4>{32, 32, 5, 7}));
   EXPECT_EQ(LoadCustomPointer("incbin::gui/missing.cur"), nullptr);

@@ -16,7 +16,9 @@
 #include "platform/gui/Gadgets.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/NativeHandles.h"
+#include "platform/gui/SystemDialogs.h"
 #include "tests/support/gui/GuiTestMain.h"
+#include "tests/support/gui/ScriptedSystemDialogs.h"
 
 namespace ornivel::app {
 namespace {
@@ -280,6 +282,21 @@ TEST(PointInRectFloat, EdgesBelongToTheLeftAndTopOnly) {
   EXPECT_EQ(PointInRectFloat(0.99f, 3.0f, 1.0f, 2.0f, 3.0f, 4.0f), 0);
   EXPECT_EQ(PointInRectFloat(2.0f, 1.99f, 1.0f, 2.0f, 3.0f, 4.0f), 0);
   EXPECT_EQ(PointInRectFloat(1.0f, 2.0f, 1.0f, 2.0f, 0.0f, 4.0f), 0);
+}
+
+TEST(NotifyWithTitle, ShowsAnInformationBoxUnderTheTitleAndPutsTheTitleBack) {
+  platform::ScriptedSystemDialogs dialogs;
+  platform::SystemDialogs* previous = platform::InstallSystemDialogs(&dialogs);
+  platform::SetAppTitle("Ornivel - atlas.ornivel");
+  EXPECT_EQ(NotifyWithTitle("Export Results", "All atlases were made."), 0);
+  platform::InstallSystemDialogs(previous);
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  EXPECT_EQ(dialogs.Requests()[0].kind, platform::DialogKind::Notify);
+  EXPECT_EQ(dialogs.Requests()[0].caption, "Export Results");
+  EXPECT_EQ(dialogs.Requests()[0].text, "All atlases were made.");
+  EXPECT_FALSE(dialogs.Requests()[0].serious);
+  EXPECT_EQ(platform::AppTitle(), "Ornivel - atlas.ornivel");
+  platform::SetAppTitle("Ornivel");
 }
 
 TEST(NextNegativeId, CountsDownFromMinusOne) {

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,6 +244,30 @@ TEST_F(QtDialogs, BoxesTakeTheApplicationTitleAndConfirmationsAnswerOkOrCancel) 
     box.button(QMessageBox::Ok)->click();
   });
   Notify("Unable to load project '/x.ornivel'");
+}
+
+TEST_F(QtDialogs, TheColourRequesterShowsAndGivesBackTheSharedCustomColours) {
+  auto colours = std::make_shared<CustomColourArray>(kCustomColourCount, 0xFFFFFF);
+  (*colours)[0] = 0x0000FF;  // red
+  SetColourRequesterCustomColours(colours);
+  WhenOpen<QColorDialog>([](QColorDialog& dialog) {
+    EXPECT_EQ(dialog.currentColor(), QColor(0x10, 0x20, 0x30));
+    EXPECT_EQ(QColorDialog::customColor(0), QColor(255, 0, 0));
+    EXPECT_EQ(QColorDialog::customColor(1), QColor(255, 255, 255));
+    // The user keeps a custom colour and picks another.
+    QColorDialog::setCustomColor(1, QColor(1, 2, 3));
+    dialog.setCurrentColor(QColor(0x0A, 0x14, 0x1E));
+    dialog.accept();
+  });
+  EXPECT_EQ(RequestColour(0x302010), 0x1E140A);
+  EXPECT_EQ((*colours)[1], 0x030201);
+  EXPECT_EQ((*colours)[0], 0x0000FF);
+
+  WhenOpen<QColorDialog>([](QColorDialog& dialog) { dialog.reject(); });
+  EXPECT_EQ(RequestColour(0), -1);
+  // Arrays shorter than the requester's 16 are refused.
+  SetColourRequesterCustomColours(std::make_shared<CustomColourArray>(3, 0));
+  EXPECT_EQ(ColourRequesterCustomColours(), colours);
 }
 
 // A path may hold what would be markup: the box shows the text as it is.

@@ -1,6 +1,8 @@
 // The scripted dialog provider: queued answers out, recorded requests in.
 #include "tests/support/gui/ScriptedSystemDialogs.h"
 
+#include <algorithm>
+
 namespace ornivel::platform {
 
 namespace {
@@ -23,7 +25,14 @@ T TakeAnswer(std::deque<T>& answers, DialogRequest& request) {
 DialogRequest& ScriptedSystemDialogs::Record(DialogKind kind, const std::string& caption,
                                              const std::string& text, const std::string& filter,
                                              const std::string& startPath, bool serious) {
-  requests_.push_back(DialogRequest{kind, caption, text, filter, startPath, FileRequest{}, serious, true});
+  DialogRequest request;
+  request.kind = kind;
+  request.caption = caption;
+  request.text = text;
+  request.filter = filter;
+  request.startPath = startPath;
+  request.serious = serious;
+  requests_.push_back(request);
   return requests_.back();
 }
 
@@ -51,6 +60,17 @@ std::vector<ChosenFile> ScriptedSystemDialogs::RequestFiles(const FileRequest& r
 std::string ScriptedSystemDialogs::RequestDir(const std::string& caption,
                                               const std::string& startFolder) {
   return TakeAnswer(paths_, Record(DialogKind::Folder, caption, "", "", startFolder, false));
+}
+
+std::int32_t ScriptedSystemDialogs::RequestColour(std::int32_t colour,
+                                                  std::vector<std::int32_t>& customColours) {
+  DialogRequest& recorded = Record(DialogKind::Colour, "", "", "", "", false);
+  recorded.colour = colour;
+  recorded.customColours.assign(customColours.begin(), customColours.begin() + kCustomColourCount);
+  const ColourAnswer answer = TakeAnswer(colours_, recorded);
+  const std::size_t left = std::min(answer.customColours.size(), std::size_t{kCustomColourCount});
+  std::copy(answer.customColours.begin(), answer.customColours.begin() + left, customColours.begin());
+  return answer.colour;
 }
 
 }  // namespace ornivel::platform

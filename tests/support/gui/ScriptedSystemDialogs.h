@@ -14,7 +14,7 @@
 
 namespace ornivel::platform {
 
-enum class DialogKind { Notify, Confirm, OpenFile, SaveFile, FileList, Folder };
+enum class DialogKind { Notify, Confirm, OpenFile, SaveFile, FileList, Folder, Colour };
 
 struct DialogRequest {
   DialogKind kind = DialogKind::Notify;
@@ -27,6 +27,10 @@ struct DialogRequest {
   std::string startPath;
   // The whole request of a file-list requester (FileList only).
   FileRequest fileRequest;
+  // The colour a colour requester started at and the 16 custom colours it
+  // offered (Colour only).
+  std::int32_t colour = 0;
+  std::vector<std::int32_t> customColours;
   bool serious = false;
   // False when the dialog found no queued answer and was cancelled.
   bool answered = true;
@@ -40,6 +44,11 @@ class ScriptedSystemDialogs : public SystemDialogs {
   void QueuePath(const std::string& path) { paths_.push_back(path); }
   // Answers for the next file-list requesters (empty cancels).
   void QueueChosenFiles(const std::vector<ChosenFile>& files) { fileLists_.push_back(files); }
+  // Answers for the next colour requesters (-1 cancels), each with the 16
+  // custom colours the user leaves in it (empty: the user changes none).
+  void QueueColour(std::int32_t colour, const std::vector<std::int32_t>& customColours = {}) {
+    colours_.push_back(ColourAnswer{colour, customColours});
+  }
 
   // Every dialog asked for, oldest first.
   const std::vector<DialogRequest>& Requests() const { return requests_; }
@@ -54,13 +63,19 @@ class ScriptedSystemDialogs : public SystemDialogs {
                           const std::string& startPath) override;
   std::vector<ChosenFile> RequestFiles(const FileRequest& request) override;
   std::string RequestDir(const std::string& caption, const std::string& startFolder) override;
+  std::int32_t RequestColour(std::int32_t colour, std::vector<std::int32_t>& customColours) override;
 
  private:
+  struct ColourAnswer {
+    std::int32_t colour = -1;
+    std::vector<std::int32_t> customColours;
+  };
   DialogRequest& Record(DialogKind kind, const std::string& caption, const std::string& text,
                         const std::string& filter, const std::string& startPath, bool serious);
   std::deque<bool> confirms_;
   std::deque<std::string> paths_;
   std::deque<std::vector<ChosenFile>> fileLists_;
+  std::deque<ColourAnswer> colours_;
   std::vector<DialogRequest> requests_;
 };
 

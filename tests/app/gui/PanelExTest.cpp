@@ -1,0 +1,247 @@
+// The gradient panel grabbed from Qt and its rows and columns checked
+// against the stepping in 32-bit floats: a 100-pixel panel from white to
+// black gives row 0 (255), row 50 (127) and row 99 (2), also when only a
+// part of it is repainted; a plain panel paints as the toolkit's panel.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegion>
+#include <QTest>
+#include <QWidget>
+
+#include "app/gui/GuiExtras.h"
+#include "app/gui/PanelEx.h"
+#include "platform/gui/Gadgets.h"
+#include "platform/pixmap/Pixmap.h"
+#include "tests/support/gui/GuiTestMain.h"
+
+namespace ornivel::app {
+namespace {
+
+using platform::Gadget;
+
+// What the panel shows, painted as a whole.
+QImage Grab(Gadget* panel) { return panel->NativeWidget()->grab().toImage(); }
+
+// What the panel paints when only region is repainted, over a marker
+// colour where it paints nothing.
+QImage Repaint(Gadget* panel, const QRect& region) {
+  QWidget* widget = panel->NativeWidget();
+  QPixmap target(widget->size());
+  target.fill(QColor(1, 2, 3));
+  // The region is rendered with its own top-left corner at the target offset.
+  widget->render(&target, region.topLeft(), QRegion(region), QWidget::DrawChildren);
+  return target.toImage();
+}
+
+std::array<int, 3> Rgb(const QImage& image, int x, int y) {
+  const QColor colour = image.pixelColor(x, y);
+  return {colour.red(), colour.green(), colour.blue()};
+}
+
+class PanelEx : public test::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiExtrasModuleInit();
+    window = platform::CreateWindow("W", 0, 0, 500, 400, nullptr, platform::WindowTitleBar);
+  }
+
+  Gadget* window = nullptr;
+};
+
+TEST_F(PanelEx, AVerticalGradientStepsFromTheFirstLineOfTheClientArea) {
+  QuorPanelEx* panel = CreatePanelEx(10, 10, 40, 100, window, 0, "");
+  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1);
+  const QImage whole = Grab(panel);
+  EXPECT_EQ(Rgb(whole, 20, 0), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ(Rgb(whole, 20, 50), (std::array<int, 3>{127, 127, 127}));
+  EXPECT_EQ(Rgb(whole, 20, 99), (std::array<int, 3>{2, 2, 2}));
+  EXPECT_EQ(Rgb(whole, 0, 50), Rgb(whole, 39, 50)) << "one colour per line";
+
+  // A repaint of the lower half starts from the colour of its own first line.
+  const QImage lower = Repaint(panel, QRect(0, 50, 40, 50));
+  EXPECT_EQ(Rgb(lower, 20, 49), (std::array<int, 3>{1, 2, 3}));
+  EXPECT_EQ(Rgb(lower, 20, 50), (std::array<int, 3>{127, 127, 127}));
+  EXPECT_EQ(Rgb(lower, 20, 99), (std::array<int, 3>{2, 2, 2}));
+  test::SaveScreenshot(panel->NativeWidget(), "gradient-panel-vertical");
+}
+
+TEST_F(PanelEx, AHorizontalGradientStepsAcrossColumns) {
+  QuorPanelEx* panel = CreatePanelEx(10, 10, 200, 30, window, 0, "");
+  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 0);
+  const QImage whole = Grab(panel);
+  EXPECT_EQ(Rgb(whole, 0, 15), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ(Rgb(whole, 100, 15), (std::array<int, 3>{127, 127, 127}));
+  EXPECT_EQ(Rgb(whole, 100, 0), Rgb(whole, 100, 29)) << "one colour per column";
+  const QImage right = Repaint(panel, QRect(100, 0, 100, 30));
+  EXPECT_EQ(Rgb(right, 99, 15), (std::array<int, 3>{1, 2, 3}));
+  EXPECT_EQ(Rgb(right, 100, 15), (std::array<int, 3>{127, 127, 127}));
+}
+
+TEST_F(PanelEx, BothOrdersOfTheColoursGiveTheSamePanel) {
+  QuorPanelEx* byName = CreatePanelEx(10, 10, 40, 100, window, 0, "");
+  QuorPanelEx* byOrder = CreatePanelEx(60, 10, 40, 100, window, 0, "");
+  SetPanelExGradient(byName, 1, 255, 0, 0, 0, 0, 255, 1);
+  byOrder->SetGradient(1, 255, 0, 0, 0, 255, 0, 1);
+  EXPECT_EQ(byName->gradientStartR, 255);
+  EXPECT_EQ(byName->gradientEndB, 255);
+  EXPECT_EQ(byOrder->gradientEndB, 255);
+  EXPECT_EQ(byOrder->gradientEndG, 0);
+  const QImage image = Grab(byName);
+  EXPECT_EQ(image, Grab(byOrder));
+  EXPECT_EQ(Rgb(image, 5, 0), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(Rgb(image, 5, 99), (std::array<int, 3>{2, 0, 252}));
+}
+
+TEST_F(PanelEx, APlainPanelPaintsAsTheToolkitsPanel) {
+  Gadget* toolkit = platform::CreatePanel(10, 10, 40, 40, window, platform::PanelBorder::Sunken);
+  QuorPanelEx* panel = CreatePanelEx(60, 10, 40, 40, window, platform::PanelStyleSunken, "");
+  EXPECT_EQ(panel->gradientOn, 0);
+  EXPECT_EQ(Grab(panel), Grab(toolkit));
+  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1);
+  EXPECT_NE(Grab(panel), Grab(toolkit));
+  SetPanelExGradient(panel, 0, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(Grab(panel), Grab(toolkit));
+  EXPECT_EQ(panel->gradientStartR, 255) << "the gradient is kept while off";
+
+  // Other gadgets are no gradient panels.
+  SetPanelExGradient(toolkit, 1, 255, 255, 255, 0, 0, 0, 1);
+  platform::ProxyGadget proxy(panel);
+  SetPanelExGradient(&proxy, 1, 0, 0, 0, 9, 9, 9, 1);
+  SetPanelExGradient(nullptr, 1, 0, 0, 0, 9, 9, 9, 1);
+  EXPECT_EQ(panel->gradientOn, 0);
+  EXPECT_EQ(Grab(panel), Grab(toolkit));
+}
+
+TEST_F(PanelEx, EqualColoursTurnTheGradientIntoAPlainColour) {
+  QuorPanelEx* panel = CreatePanelEx(10, 10, 40, 40, window, 0, "");
+  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1);
+  SetPanelExGradient(panel, 1, 10, 20, 30, 10, 20, 30, 0);
+  EXPECT_EQ(panel->gradientOn, 0);
+  EXPECT_EQ(panel->gradientStartR, 255);
+  EXPECT_EQ(panel->gradientEndR, 0);
+  EXPECT_EQ(panel->gradientVertical, 1);
+  const QImage image = Grab(panel);
+  EXPECT_EQ(Rgb(image, 0, 0), (std::array<int, 3>{10, 20, 30}));
+  EXPECT_EQ(Rgb(image, 39, 39), (std::array<int, 3>{10, 20, 30}));
+}
+
+TEST_F(PanelEx, TheSameGradientAgainAsksForNoRedraw) {
+  QuorPanelEx* panel = CreatePanelEx(10, 10, 40, 40, window, 0, "");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->NativeWidget()));
+  int paints = 0;
+  class Counter : public QObject {
+   public:
+    explicit Counter(int& count) : count_(count) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      count_ += event->type() == QEvent::Paint ? 1 : 0;
+      return false;
+    }
+    int& count_;
+  } counter(paints);
+  panel->NativeWidget()->installEventFilter(&counter);
+  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&paints] { return paints > 0; }));
+  paints = 0;
+  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1);
+  SetPanelExGradient(panel, 0, 0, 0, 0, 0, 0, 0, 0);
+  SetPanelExGradient(panel, 0, 0, 0, 0, 0, 0, 0, 0);  // already plain: nothing
+  paints = 0;
+  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&paints] { return paints > 0; }));
+  paints = 0;
+  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1);
+  QApplication::processEvents();
+  EXPECT_EQ(paints, 0);
+}
+
+TEST_F(PanelEx, AnActivePanelPaintsNoGradient) {
+  QuorPanelEx* active = CreatePanelEx(10, 10, 40, 40, window, platform::PanelStyleActive, "");
+  const QImage before = Grab(active);
+  SetPanelExGradient(active, 1, 255, 255, 255, 0, 0, 0, 1);
+  EXPECT_EQ(active->gradientOn, 1);
+  EXPECT_EQ(Grab(active), before);
+}
+
+TEST_F(PanelEx, LinesPastTheClientAreaAndAnEmptyClientAreaStayInRange) {
+  QuorPanelEx* panel = CreatePanelEx(10, 10, 40, 100, window, 0, "");
+  SetPanelExGradient(panel, 1, 255, 0, 255, 0, 255, 0, 1);
+  QImage image(40, 150, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  {
+    QPainter painter(&image);
+    panel->PaintBackground(painter, QRect(0, 0, 40, 150));
+  }
+  EXPECT_EQ(Rgb(image, 5, 99), (std::array<int, 3>{2, 252, 2}));
+  EXPECT_EQ(Rgb(image, 5, 149), (std::array<int, 3>{0, 255, 0})) << "limited, never wrapped";
+
+  QuorPanelEx* flat = CreatePanelEx(60, 10, 40, 0, window, 0, "");
+  SetPanelExGradient(flat, 1, 200, 100, 50, 0, 0, 0, 1);
+  QImage flatImage(40, 10, QImage::Format_RGB32);
+  flatImage.fill(Qt::black);
+  {
+    QPainter painter(&flatImage);
+    flat->PaintBackground(painter, QRect(0, 0, 40, 10));
+  }
+  EXPECT_EQ(Rgb(flatImage, 0, 0), (std::array<int, 3>{200, 100, 50}));
+  EXPECT_EQ(Rgb(flatImage, 39, 9), (std::array<int, 3>{200, 100, 50}));
+}
+
+TEST_F(PanelEx, PicturesGoOverTheGradientAndTranslucencyBlendsWithWhatIsBehind) {
+  QuorPanelEx* panel = CreatePanelEx(10, 10, 40, 100, window, 0, "");
+  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1);
+  std::shared_ptr<platform::Pixmap> picture = platform::Pixmap::Create(4, 4, platform::PF_RGB888);
+  picture->Fill(0x0000FF);  // blue
+  platform::SetPanelPicture(panel, picture, platform::PanelPictureCentred);
+  QImage image = Grab(panel);
+  EXPECT_EQ(Rgb(image, 18, 48), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(Rgb(image, 21, 51), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(Rgb(image, 17, 48), Rgb(image, 0, 48)) << "the gradient around it";
+  EXPECT_EQ(Rgb(image, 17, 50), (std::array<int, 3>{127, 127, 127}));
+
+  platform::SetPanelPicture(panel, picture, platform::PanelPictureTiled);
+  image = Grab(panel);
+  EXPECT_EQ(Rgb(image, 0, 0), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(Rgb(image, 39, 99), (std::array<int, 3>{0, 0, 255}));
+
+  platform::SetPanelPicture(panel, nullptr, 0);
+  const QImage opaque = Grab(panel);
+  platform::SetPanelTranslucency(panel, 0.5f);
+  EXPECT_FLOAT_EQ(panel->Translucency(), 0.5f);
+  const QImage half = Grab(panel);
+  platform::SetPanelTranslucency(panel, 0.0f);
+  const QImage none = Grab(panel);
+  for (int row : {0, 50, 99}) {
+    const QColor behind = none.pixelColor(5, row);
+    const QColor front = opaque.pixelColor(5, row);
+    const QColor mixed = half.pixelColor(5, row);
+    // 127 of 255 of the gradient over what lies behind.
+    EXPECT_NEAR(mixed.red(), (front.red() * 127 + behind.red() * 128) / 255, 2) << row;
+  }
+  platform::SetPanelTranslucency(panel, 3.0f);
+  EXPECT_FLOAT_EQ(panel->Translucency(), 1.0f);
+  EXPECT_EQ(Grab(panel), opaque);
+  platform::SetPanelTranslucency(panel, -1.0f);
+  EXPECT_FLOAT_EQ(panel->Translucency(), 0.0f);
+}
+
+TEST_F(PanelEx, APanelMadeInAProxyGoesIntoTheGadgetItStandsFor) {
+  Gadget* group = platform::CreatePanel(5, 5, 300, 300, window, platform::PanelBorder::Raised);
+  platform::ProxyGadget proxy(group);
+  QuorPanelEx* panel = CreatePanelEx(3, 4, 50, 60, &proxy, platform::PanelStyleRaised, "Gradient");
+  EXPECT_EQ(panel->Parent(), group);
+  EXPECT_EQ(panel->NativeWidget()->parentWidget(), group->NativeClientWidget());
+  EXPECT_EQ(panel->X(), 3);
+  EXPECT_EQ(panel->Height(), 60);
+  EXPECT_EQ(panel->ClientHeight(), 60 - 2 * platform::kPanelEdge);
+  EXPECT_FALSE(panel->IsHidden());
+  EXPECT_TRUE(panel->EventsOn());
+  group->Disable();
+  EXPECT_FALSE(panel->NativeWidget()->isEnabled()) << "disabled through its parent";
+}
+
+}  // namespace
+}  // namespace ornivel::app
