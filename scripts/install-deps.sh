@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building Ornivel needs, only those that are
 # missing; runs apt-get update once before the first install. Works as root or
-# through sudo.
+# through sudo. With --fuzz it also installs clang, its fuzzer runtime and the
+# symbolizer that names the functions in a sanitizer's report.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-dejavu-core
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev llvm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,11 +2,12 @@
 # Builds Ornivel with AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # every test, then runs the tests of the code that uses worker threads (the
 # debug log, the worker pool, the PNG encoder, the image loads, the make's
-# collector and page output) once more under ThreadSanitizer. A failing test
-# or a sanitizer finding makes it exit non-zero.
+# collector and page output) once more under ThreadSanitizer, then a short
+# run of each fuzz target (scripts/fuzz.sh --smoke). A failing test, a
+# sanitizer finding or a broken fuzz target makes it exit non-zero.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bash "$top/scripts/install-deps.sh"
+bash "$top/scripts/install-deps.sh" --fuzz
 
 build="$top/build-test"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORNIVEL_SANITIZE=ON
@@ -29,10 +30,11 @@ threaded_tests=(test_platform_text test_toolkit_parallel test_toolkit_png test_t
 tsan="$top/build-tsan"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORNIVEL_SANITIZE_THREAD=ON -DORNIVEL_GUI=OFF
 cmake --build "$tsan" --parallel --target "${threaded_tests[@]}"
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+pattern="^($(IFS='|'; echo "${threaded_tests[*]}"))\$"
 # The largest pages take minutes under ThreadSanitizer and run no thread
 # path that the smaller ones do not.
-export GTEST_FILTER='-*/Page4096:*/FullyTransparent:*/Side2048'
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  GTEST_FILTER='-*/Page4096:*/FullyTransparent:*/Side2048' \
+  ctest --test-dir "$tsan" --output-on-failure --parallel "$(nproc)" -R "$pattern"
 
-pattern="^($(IFS='|'; echo "${threaded_tests[*]}"))\$"
-ctest --test-dir "$tsan" --output-on-failure --parallel "$(nproc)" -R "$pattern"
+bash "$top/scripts/fuzz.sh" --smoke

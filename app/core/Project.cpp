@@ -10,7 +10,7 @@
 #include "app/core/AppActions.h"
 #include "app/core/AppState.h"
 #include "app/core/AtlasListIcons.h"
-#include "app/core/ProjectFile.h"
+#include "app/project/ProjectFile.h"
 #include "platform/gui/SystemDialogs.h"
 
 namespace ornivel::app {

@@ -61,6 +61,9 @@ std::optional<platform::GuiEvent> QuorAutoMenu::EventHook(const platform::GuiEve
   }
   std::shared_ptr<QuorAutoMenu> owner;
   for (const std::shared_ptr<QuorAutoMenu>& menu : *module.menus) {
+    // A freed window's entries must not be matched by a new gadget made
+    // where one of them was.
+    menu->ForgetEntriesOfFreedWindow();
     if (menu->Lookup.count(event.source) > 0) {
       owner = menu;
       break;
@@ -83,6 +86,7 @@ QuorAutoMenu* QuorAutoMenu::Create(platform::Gadget* window, std::int32_t flags)
     }
   }
   Window = window;
+  windowHandle_ = GadgetHandle(window);
   if (window != nullptr) {
     rootGadget = platform::WindowMenu(window);
   } else {
@@ -98,6 +102,7 @@ QuorAutoMenu* QuorAutoMenu::Create(platform::Gadget* window, std::int32_t flags)
 
 std::int32_t QuorAutoMenu::OnRebuild() {
   dirtyBuild = 0;
+  ForgetEntriesOfFreedWindow();
   if (Window != nullptr) {
     platform::UpdateWindowMenu(Window);
   }
@@ -152,6 +157,7 @@ std::shared_ptr<QuorAutoMenuItem> QuorAutoMenu::AddItem(const std::string& path,
   if (paths.count(fixed) > 0) {
     return nullptr;
   }
+  ForgetEntriesOfFreedWindow();
   const std::string parentPath = platform::ExtractDir(fixed);
   std::shared_ptr<QuorAutoMenuItem> parent;
   platform::Gadget* parentGadget = rootGadget;
@@ -198,6 +204,7 @@ std::shared_ptr<QuorAutoMenuItem> QuorAutoMenu::AddItem(const std::string& path,
 
 std::int32_t QuorAutoMenu::AddSpacer(const std::string& path) {
   const std::shared_ptr<QuorAutoMenuItem> parent = BuildPath(path);
+  ForgetEntriesOfFreedWindow();
   platform::Gadget* parentGadget = parent ? parent->menuGadget : rootGadget;
   if (parentGadget != nullptr) {
     platform::CreateMenu("", 0, parentGadget);
@@ -332,15 +339,26 @@ std::int32_t QuorAutoMenu::OnFree() {
   }
   // The entries go with the free root (or stay with the window): nothing of
   // the ended menu may reach them any more.
+  ForgetEntries();
+  pendingPopups_ = 0;
+  shownExtra_.reset();
+  return QuorBaseGadget::OnFree();
+}
+
+void QuorAutoMenu::ForgetEntriesOfFreedWindow() {
+  if (Window != nullptr && platform::HandleWidget(windowHandle_) == nullptr) {
+    ForgetEntries();
+  }
+}
+
+void QuorAutoMenu::ForgetEntries() {
   for (const std::shared_ptr<QuorAutoMenuItem>& item : items) {
     item->menuGadget = nullptr;
   }
   Lookup.clear();
   rootGadget = nullptr;
   Window = nullptr;
-  pendingPopups_ = 0;
-  shownExtra_.reset();
-  return QuorBaseGadget::OnFree();
+  windowHandle_ = 0;
 }
 
 std::shared_ptr<QuorAutoMenu> CreateAutoMenu(platform::Gadget* window, std::int32_t flags) {

@@ -96,6 +96,13 @@ class QuorAutoMenu : public QuorBaseGadget {
   // forgets its menu entries, which its clean-up may free. 0.
   std::int32_t OnFree() override;
 
+  // A window's menu whose window has been freed: forgets the entries, which
+  // went with the window, so that nothing reaches them any more; the menu
+  // then acts as an ended one (no rootGadget, no Window). Nothing for a
+  // pop-up menu or a window that is still there. Every operation that
+  // reaches an entry runs it first.
+  void ForgetEntriesOfFreedWindow();
+
   // The menu's place in the live menus; none while it is not bound.
   std::optional<QuorAutoMenuList::iterator> allLink;
   // A rebuild was asked for while the menu was locked.
@@ -116,6 +123,11 @@ class QuorAutoMenu : public QuorBaseGadget {
   std::map<const platform::EventSource*, std::shared_ptr<QuorAutoMenuItem>> Lookup;
 
  private:
+  // Forgets every menu entry, the root and the window.
+  void ForgetEntries();
+
+  // The native handle of Window, withdrawn when the window is freed.
+  std::int32_t windowHandle_ = 0;
   // Pop-up requests whose tick has not fired yet; the menu stays attached to
   // "Auto Menu Tick" while there are any.
   int pendingPopups_ = 0;

@@ -14,14 +14,23 @@ namespace {
 // The side icons are shown at when they are taller.
 constexpr int kShownIconSide = 12;
 
+// The item's menu entry while it is there: nullptr once its menu ended or
+// the window the entry was under was freed.
+platform::Gadget* LiveEntry(const QuorAutoMenuItem& item) {
+  if (const std::shared_ptr<QuorAutoMenu> owner = item.menu.lock()) {
+    owner->ForgetEntriesOfFreedWindow();
+  }
+  return item.menuGadget;
+}
+
 // The title shown: replaces TITLE and the entry's text when it differs.
 void ShowTitle(QuorAutoMenuItem& item, const std::string& title) {
   if (title == item.TITLE) {
     return;
   }
   item.TITLE = title;
-  if (item.menuGadget != nullptr) {
-    item.menuGadget->SetText(title);
+  if (platform::Gadget* entry = LiveEntry(item)) {
+    entry->SetText(title);
   }
 }
 
@@ -45,8 +54,8 @@ std::int32_t QuorAutoMenuItem::OnChangeIcon() {
   if (!icon) {
     if (iconPixmap) {
       iconPixmap.reset();
-      if (menuGadget != nullptr) {
-        menuGadget->SetIcon(nullptr);
+      if (platform::Gadget* entry = LiveEntry(*this)) {
+        entry->SetIcon(nullptr);
       }
     }
     return 0;
@@ -59,22 +68,22 @@ std::int32_t QuorAutoMenuItem::OnChangeIcon() {
   if (icon->width() != kShownIconSide && icon->height() > kShownIconSide) {
     shown = icon->Resize(kShownIconSide, kShownIconSide);
   }
-  if (menuGadget != nullptr) {
-    menuGadget->SetIcon(std::move(shown));
+  if (platform::Gadget* entry = LiveEntry(*this)) {
+    entry->SetIcon(std::move(shown));
   }
   return 0;
 }
 
 std::int32_t QuorAutoMenuItem::OnEnable() {
-  if (menuGadget != nullptr) {
-    menuGadget->Enable();
+  if (platform::Gadget* entry = LiveEntry(*this)) {
+    entry->Enable();
   }
   return 0;
 }
 
 std::int32_t QuorAutoMenuItem::OnDisable() {
-  if (menuGadget != nullptr) {
-    menuGadget->Disable();
+  if (platform::Gadget* entry = LiveEntry(*this)) {
+    entry->Disable();
   }
   return 0;
 }

@@ -58,7 +58,8 @@ class QuorAutoMenuItem : public QuorObject {
   std::shared_ptr<const platform::Pixmap> iconPixmap;
   // 1 when the title is a sentence id to translate.
   std::int32_t translate = 0;
-  // The GUI layer's menu entry; nullptr once the menu has ended.
+  // The GUI layer's menu entry; nullptr once the menu has ended or its
+  // window was freed.
   platform::Gadget* menuGadget = nullptr;
   // The items directly inside this one in creation order; made with the
   // first.

@@ -8,11 +8,18 @@
 #include "engine/packer/QuorPacker.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/TextConvert.h"
+#include "platform/text/Utf8Text.h"
 
 namespace ornivel {
 namespace {
 
 std::string Pair(int a, int b) { return platform::IntToText(a) + ", " + platform::IntToText(b); }
+
+bool IsLineBreak(char32_t code) { return code == '\n' || code == '\r'; }
+
+// A page or region name as its line holds it: valid UTF-8, and no CR or LF
+// that would start a line of its own.
+std::string NameLine(const std::string& name) { return platform::ReplaceMalformedUtf8(name, IsLineBreak); }
 
 // Writes each page's header and each placed item's region entry as the pages
 // are made, noting whether any line failed to reach the file.
@@ -22,7 +29,7 @@ class TRegionWriter : public TPageWriter {
 
   void BeginPage(int page, const std::string& pageFileName) override {
     if (page > 0) Line("");
-    Line(pageFileName);
+    Line(NameLine(pageFileName));
     Line("format: RGBA8888");
     Line("filter: Linear,Linear");
     Line("Repeat: none");
@@ -34,7 +41,7 @@ class TRegionWriter : public TPageWriter {
     // LibGDX readers measure the offset from the bottom edge of the image as
     // loaded, so the y offset is the trim at the bottom.
     const int bottomTrim = item.sourceHeight - item.Y - item.Height;
-    Line(region.name);
+    Line(NameLine(region.name));
     Line("  rotate: false");
     Line("  xy: " + Pair(geometry.x, geometry.y));
     Line("  size: " + Pair(geometry.width, geometry.height));

@@ -1,7 +1,8 @@
 // TExporterLibGDX: the LibGDX text atlas, registered as "LibGDX": one block
 // per page (file name, format, filter, repeat) with a region entry of seven
-// lines per placed item, every line ended by CR LF. Page images and names
-// come from PageOutput.h.
+// lines per placed item, every line ended by CR LF. Page and region names are
+// written as valid UTF-8 with every CR or LF as U+FFFD, so a name stays on
+// its line. Page images and names come from PageOutput.h.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/text/Utf8Text.h"
+
 namespace ornivel {
 
 std::string NumberToString(double x) {
@@ -64,7 +66,9 @@ std::string EscapeJSONText(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  // Bytes from 0x80 on are never escaped, so cleaning first keeps every
+  // written string valid UTF-8.
+  for (char c : platform::ReplaceMalformedUtf8(text)) {
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

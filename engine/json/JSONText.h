@@ -32,8 +32,9 @@ std::string PopToken(std::string& text, std::string_view separator);
 
 // The escaped form of a string or key, without the surrounding quotes:
 // double quote and backslash get a backslash, TAB, LF and CR become \t, \n,
-// \r, every other byte below 32 becomes \u00xx (lower-case hex); all other
-// bytes are kept.
+// \r, every other byte below 32 becomes \u00xx (lower-case hex); each byte
+// that is not part of a well-formed UTF-8 sequence becomes one U+FFFD, so the
+// text is valid UTF-8; all other bytes are kept.
 std::string EscapeJSONText(std::string_view text);
 
 // The inverse reading of a quoted key or string's inside: a backslash before

@@ -97,6 +97,7 @@ QPixmap ToQPixmap(const Pixmap& pixmap) {
 Gadget::Gadget() : relay_(std::make_unique<QObject>()) {}
 
 Gadget::~Gadget() {
+  life_.reset();
   children_.clear();
   relay_.reset();
   if (widget_ != nullptr) {
@@ -215,113 +216,115 @@ void ProxyGadget::SetProxy(Gadget* proxy) {
   const ProxyWalk walk = WalkProxies(proxy);
   if (std::find(walk.proxies.begin(), walk.proxies.end(), this) == walk.proxies.end()) {
     proxy_ = proxy;
+    proxyLife_ = proxy != nullptr ? proxy->LifeToken() : std::weak_ptr<const bool>();
   }
 }
 
 void ProxyGadget::Cleanup() {
-  Gadget* proxy = proxy_;
+  Gadget* proxy = Proxy();
   proxy_ = nullptr;
+  proxyLife_.reset();
   FreeGadget(proxy);
 }
 
-GadgetKind ProxyGadget::Kind() const { return proxy_ ? proxy_->Kind() : GadgetKind::Window; }
-Gadget* ProxyGadget::Parent() const { return proxy_ ? proxy_->Parent() : nullptr; }
-int ProxyGadget::X() const { return proxy_ ? proxy_->X() : 0; }
-int ProxyGadget::Y() const { return proxy_ ? proxy_->Y() : 0; }
-int ProxyGadget::Width() const { return proxy_ ? proxy_->Width() : 0; }
-int ProxyGadget::Height() const { return proxy_ ? proxy_->Height() : 0; }
-int ProxyGadget::ClientWidth() const { return proxy_ ? proxy_->ClientWidth() : 0; }
-int ProxyGadget::ClientHeight() const { return proxy_ ? proxy_->ClientHeight() : 0; }
+GadgetKind ProxyGadget::Kind() const { return Proxy() ? Proxy()->Kind() : GadgetKind::Window; }
+Gadget* ProxyGadget::Parent() const { return Proxy() ? Proxy()->Parent() : nullptr; }
+int ProxyGadget::X() const { return Proxy() ? Proxy()->X() : 0; }
+int ProxyGadget::Y() const { return Proxy() ? Proxy()->Y() : 0; }
+int ProxyGadget::Width() const { return Proxy() ? Proxy()->Width() : 0; }
+int ProxyGadget::Height() const { return Proxy() ? Proxy()->Height() : 0; }
+int ProxyGadget::ClientWidth() const { return Proxy() ? Proxy()->ClientWidth() : 0; }
+int ProxyGadget::ClientHeight() const { return Proxy() ? Proxy()->ClientHeight() : 0; }
 
 void ProxyGadget::SetShape(int x, int y, int width, int height) {
-  if (proxy_) proxy_->SetShape(x, y, width, height);
+  if (Proxy()) Proxy()->SetShape(x, y, width, height);
 }
 
-std::string ProxyGadget::Text() const { return proxy_ ? proxy_->Text() : std::string(); }
+std::string ProxyGadget::Text() const { return Proxy() ? Proxy()->Text() : std::string(); }
 void ProxyGadget::SetText(const std::string& text) {
-  if (proxy_) proxy_->SetText(text);
+  if (Proxy()) Proxy()->SetText(text);
 }
 void ProxyGadget::Enable() {
-  if (proxy_) proxy_->Enable();
+  if (Proxy()) Proxy()->Enable();
 }
 void ProxyGadget::Disable() {
-  if (proxy_) proxy_->Disable();
+  if (Proxy()) Proxy()->Disable();
 }
-bool ProxyGadget::IsEnabled() const { return proxy_ && proxy_->IsEnabled(); }
+bool ProxyGadget::IsEnabled() const { return Proxy() && Proxy()->IsEnabled(); }
 void ProxyGadget::Show() {
-  if (proxy_) proxy_->Show();
+  if (Proxy()) Proxy()->Show();
 }
 void ProxyGadget::Hide() {
-  if (proxy_) proxy_->Hide();
+  if (Proxy()) Proxy()->Hide();
 }
-bool ProxyGadget::IsHidden() const { return !proxy_ || proxy_->IsHidden(); }
+bool ProxyGadget::IsHidden() const { return !Proxy() || Proxy()->IsHidden(); }
 void ProxyGadget::Activate() {
-  if (proxy_) proxy_->Activate();
+  if (Proxy()) Proxy()->Activate();
 }
 void ProxyGadget::Redraw() {
-  if (proxy_) proxy_->Redraw();
+  if (Proxy()) Proxy()->Redraw();
 }
-int ProxyGadget::State() const { return proxy_ ? proxy_->State() : 0; }
+int ProxyGadget::State() const { return Proxy() ? Proxy()->State() : 0; }
 void ProxyGadget::SetState(int state) {
-  if (proxy_) proxy_->SetState(state);
+  if (Proxy()) Proxy()->SetState(state);
 }
-int ProxyGadget::CountItems() const { return proxy_ ? proxy_->CountItems() : 0; }
+int ProxyGadget::CountItems() const { return Proxy() ? Proxy()->CountItems() : 0; }
 void ProxyGadget::AddItem(const std::string& text, int flags, int icon, const std::string& tip,
                           GadgetExtra extra) {
-  if (proxy_) proxy_->AddItem(text, flags, icon, tip, std::move(extra));
+  if (Proxy()) Proxy()->AddItem(text, flags, icon, tip, std::move(extra));
 }
 void ProxyGadget::InsertItem(int index, const std::string& text, int flags, int icon,
                              const std::string& tip, GadgetExtra extra) {
-  if (proxy_) proxy_->InsertItem(index, text, flags, icon, tip, std::move(extra));
+  if (Proxy()) Proxy()->InsertItem(index, text, flags, icon, tip, std::move(extra));
 }
 void ProxyGadget::ModifyItem(int index, const std::string& text, int flags, int icon,
                              const std::string& tip, GadgetExtra extra) {
-  if (proxy_) proxy_->ModifyItem(index, text, flags, icon, tip, std::move(extra));
+  if (Proxy()) Proxy()->ModifyItem(index, text, flags, icon, tip, std::move(extra));
 }
 void ProxyGadget::RemoveItem(int index) {
-  if (proxy_) proxy_->RemoveItem(index);
+  if (Proxy()) Proxy()->RemoveItem(index);
 }
 void ProxyGadget::ClearItems() {
-  if (proxy_) proxy_->ClearItems();
+  if (Proxy()) Proxy()->ClearItems();
 }
 void ProxyGadget::SelectItem(int index) {
-  if (proxy_) proxy_->SelectItem(index);
+  if (Proxy()) Proxy()->SelectItem(index);
 }
 void ProxyGadget::DeselectItem(int index) {
-  if (proxy_) proxy_->DeselectItem(index);
+  if (Proxy()) Proxy()->DeselectItem(index);
 }
-int ProxyGadget::SelectedItem() const { return proxy_ ? proxy_->SelectedItem() : -1; }
+int ProxyGadget::SelectedItem() const { return Proxy() ? Proxy()->SelectedItem() : -1; }
 std::vector<int> ProxyGadget::SelectedItems() const {
-  return proxy_ ? proxy_->SelectedItems() : std::vector<int>();
+  return Proxy() ? Proxy()->SelectedItems() : std::vector<int>();
 }
-bool ProxyGadget::IsItemSelected(int index) const { return proxy_ && proxy_->IsItemSelected(index); }
+bool ProxyGadget::IsItemSelected(int index) const { return Proxy() && Proxy()->IsItemSelected(index); }
 std::string ProxyGadget::ItemText(int index) const {
-  return proxy_ ? proxy_->ItemText(index) : std::string();
+  return Proxy() ? Proxy()->ItemText(index) : std::string();
 }
-int ProxyGadget::ItemFlags(int index) const { return proxy_ ? proxy_->ItemFlags(index) : 0; }
-int ProxyGadget::ItemIcon(int index) const { return proxy_ ? proxy_->ItemIcon(index) : -1; }
+int ProxyGadget::ItemFlags(int index) const { return Proxy() ? Proxy()->ItemFlags(index) : 0; }
+int ProxyGadget::ItemIcon(int index) const { return Proxy() ? Proxy()->ItemIcon(index) : -1; }
 std::string ProxyGadget::ItemTip(int index) const {
-  return proxy_ ? proxy_->ItemTip(index) : std::string();
+  return Proxy() ? Proxy()->ItemTip(index) : std::string();
 }
 GadgetExtra ProxyGadget::ItemExtra(int index) const {
-  return proxy_ ? proxy_->ItemExtra(index) : nullptr;
+  return Proxy() ? Proxy()->ItemExtra(index) : nullptr;
 }
 void ProxyGadget::SetIconStrip(std::shared_ptr<const IconStrip> strip) {
-  if (proxy_) proxy_->SetIconStrip(std::move(strip));
+  if (Proxy()) Proxy()->SetIconStrip(std::move(strip));
 }
 std::shared_ptr<const IconStrip> ProxyGadget::GetIconStrip() const {
-  return proxy_ ? proxy_->GetIconStrip() : nullptr;
+  return Proxy() ? Proxy()->GetIconStrip() : nullptr;
 }
 void ProxyGadget::SetIcon(std::shared_ptr<const Pixmap> icon) {
-  if (proxy_) proxy_->SetIcon(std::move(icon));
+  if (Proxy()) Proxy()->SetIcon(std::move(icon));
 }
 void ProxyGadget::SetEventsOn(bool on) {
-  if (proxy_) proxy_->SetEventsOn(on);
+  if (Proxy()) Proxy()->SetEventsOn(on);
 }
-bool ProxyGadget::EventsOn() const { return proxy_ && proxy_->EventsOn(); }
-QWidget* ProxyGadget::NativeWidget() const { return proxy_ ? proxy_->NativeWidget() : nullptr; }
+bool ProxyGadget::EventsOn() const { return Proxy() && Proxy()->EventsOn(); }
+QWidget* ProxyGadget::NativeWidget() const { return Proxy() ? Proxy()->NativeWidget() : nullptr; }
 QWidget* ProxyGadget::NativeClientWidget() const {
-  return proxy_ ? proxy_->NativeClientWidget() : nullptr;
+  return Proxy() ? Proxy()->NativeClientWidget() : nullptr;
 }
 
 Gadget* UnwrapProxyGadget(Gadget* gadget) { return WalkProxies(gadget).end; }

@@ -154,6 +154,10 @@ class Gadget : public EventSource {
   virtual QWidget* NativeWidget() const;
   virtual QWidget* NativeClientWidget() const;
 
+  // Expires when the gadget is destroyed, so a holder of a plain pointer
+  // (a proxy) can tell that it is gone.
+  std::weak_ptr<const bool> LifeToken() const { return life_; }
+
  protected:
   Gadget();
 
@@ -185,6 +189,7 @@ class Gadget : public EventSource {
   Gadget* parent_ = nullptr;
   std::vector<std::unique_ptr<Gadget>> children_;
   std::unique_ptr<QObject> relay_;
+  std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);
   bool eventsOn_ = true;
   int codeChanges_ = 0;
 };
@@ -195,9 +200,11 @@ class Gadget : public EventSource {
 // the gadget tree; derive from it to add behaviour around a toolkit gadget.
 class ProxyGadget : public Gadget {
  public:
-  explicit ProxyGadget(Gadget* proxy = nullptr) : proxy_(proxy) {}
+  explicit ProxyGadget(Gadget* proxy = nullptr) { SetProxy(proxy); }
 
-  Gadget* Proxy() const { return proxy_; }
+  // The gadget stood for; nullptr once that gadget has been freed, however
+  // it was freed.
+  Gadget* Proxy() const { return proxyLife_.expired() ? nullptr : proxy_; }
   // Stands in for proxy from now on (nullptr: for nothing). A gadget whose
   // proxies lead back to this one would make a ring that no operation could
   // leave; it is refused and the proxy keeps the gadget it had.
@@ -208,7 +215,7 @@ class ProxyGadget : public Gadget {
   // A proxy without a gadget answers as a window that has nothing.
   GadgetKind Kind() const override;
   Gadget* Parent() const override;
-  Gadget* Proxied() const override { return proxy_; }
+  Gadget* Proxied() const override { return Proxy(); }
   int X() const override;
   int Y() const override;
   int Width() const override;
@@ -257,6 +264,7 @@ class ProxyGadget : public Gadget {
 
  private:
   Gadget* proxy_ = nullptr;
+  std::weak_ptr<const bool> proxyLife_;
 };
 
 // Follows proxies down to the gadget that is no proxy: a proxy gives what

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
+
+#include "platform/text/TextConvert.h"
 
 namespace ornivel {
 
@@ -28,13 +31,54 @@ std::int64_t RoundToLong(double x) {
 
 namespace {
 
-// Decimal text of a double that holds a finite whole number, printed from
-// the double itself so no integer conversion can overflow.
-std::string WholeNumberText(double whole) {
-  char buffer[std::numeric_limits<double>::max_exponent10 + 3];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, whole, std::chars_format::fixed, 0);
+// 2^63: scaled values from here on do not fit the 64-bit rounding.
+constexpr double kInt64Limit = 9223372036854775808.0;
+
+// Adds one unit in the last place of a decimal digit text ("129" -> "130",
+// "99" -> "100", "" -> "1").
+void IncrementDigits(std::string& digits) {
+  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+    if (*digit != '9') {
+      ++*digit;
+      return;
+    }
+    *digit = '0';
+  }
+  digits.insert(digits.begin(), '1');
+}
+
+// The whole part and exactly `decimals` fraction digits of a finite
+// magnitude rounded half up at that many decimals, from its exact decimal
+// expansion, so no digit is lost to double arithmetic or to 64 bits.
+// Negative decimals round to tens, hundreds, ... and give no fraction digits.
+void RoundExactly(double magnitude, int decimals, std::string& whole, std::string& fraction) {
+  // A double has at most 309 whole digits and 1074 fraction digits, so this
+  // precision writes every one of them exactly.
+  constexpr int kAllFractionDigits = 1074;
+  char buffer[std::numeric_limits<double>::max_exponent10 + 3 + kAllFractionDigits];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed,
+                                    kAllFractionDigits);
   (void)error;
-  return std::string(buffer, end);
+  const std::string_view exact(buffer, static_cast<std::size_t>(end - buffer));
+  const std::size_t point = exact.find('.');
+  const std::string digits = std::string(exact.substr(0, point)) + std::string(exact.substr(point + 1));
+  // The digits kept, counted from the first whole digit.
+  const std::int64_t kept = static_cast<std::int64_t>(point) + decimals;
+  std::string rounded = kept > 0 ? digits.substr(0, static_cast<std::size_t>(kept)) : std::string();
+  const std::size_t next = kept > 0 ? static_cast<std::size_t>(kept) : 0;
+  // Halves go up: the first digit dropped decides alone.
+  if (kept >= 0 && next < digits.size() && digits[next] >= '5') IncrementDigits(rounded);
+
+  fraction.clear();
+  if (decimals >= 0) {
+    const std::size_t fractionStart = rounded.size() - static_cast<std::size_t>(decimals);
+    fraction = rounded.substr(fractionStart);
+    whole = rounded.substr(0, fractionStart);
+  } else {
+    whole = rounded.empty() ? rounded : rounded + std::string(static_cast<std::size_t>(-decimals), '0');
+  }
+  const std::size_t firstDigit = whole.find_first_not_of('0');
+  whole = firstDigit == std::string::npos ? "0" : whole.substr(firstDigit);
 }
 
 }  // namespace
@@ -42,27 +86,41 @@ std::string WholeNumberText(double whole) {
 std::string FormatFloat(double value, int decimals) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  // Beyond 18 decimals the scaled value no longer fits 64 bits; below -289
-  // the whole part, s * 10^-decimals, may leave the double range.
-  if (decimals < -289) decimals = -289;
+  // Beyond 18 decimals the scaled value of every magnitude from 10 on leaves
+  // the 64-bit range, and fraction digits below the 18th are noise.
   if (decimals > 18) decimals = 18;
   const bool negative = value < 0;
-  const double scale = std::pow(10.0, decimals);
-  const double scaled = static_cast<double>(RoundToLong(std::fabs(value) * scale));
-  const double whole = std::trunc(scaled / scale);
-  const double fraction = std::trunc(scaled - whole * scale);
+  const double magnitude = std::fabs(value);
+  const double scaled = magnitude * std::pow(10.0, decimals);
 
-  std::string text = negative ? "-" : "";
-  text += WholeNumberText(whole);
-  if (fraction != 0) {
-    const std::string digits = WholeNumberText(fraction);
-    text += '.';
-    if (decimals > 0 && digits.size() < static_cast<std::size_t>(decimals)) {
-      text.append(static_cast<std::size_t>(decimals) - digits.size(), '0');
+  std::string whole;
+  std::string fraction;
+  if (scaled >= kInt64Limit) {
+    RoundExactly(magnitude, decimals, whole, fraction);
+  } else if (decimals < 0) {
+    // The rounded value is s * 10^-decimals: s followed by zeros, a whole
+    // number that may lie far beyond what a double holds exactly.
+    const std::int64_t s = RoundToLong(scaled);
+    whole = s == 0 ? "0" : platform::IntToText(s) + std::string(static_cast<std::size_t>(-decimals), '0');
+  } else {
+    // Split in integers, so both parts are exact for every s (below 2^53
+    // this is what division in double precision gives).
+    std::int64_t scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    const std::int64_t s = RoundToLong(scaled);
+    whole = platform::IntToText(s / scale);
+    if (s % scale != 0) {
+      fraction = platform::IntToText(s % scale);
+      fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
     }
-    text += digits;
-    // fraction is not 0, so a digit other than 0 ends the stripping.
-    while (text.back() == '0') text.pop_back();
+  }
+
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  std::string text = negative ? "-" : "";
+  text += whole;
+  if (!fraction.empty()) {
+    text += '.';
+    text += fraction;
   } else if (decimals != 0) {
     text += ".0";
   }

@@ -21,9 +21,12 @@ std::int64_t RoundToLong(double x);
 // whole part, then "." and the decimals without trailing zeros; ".0" when the
 // decimals all vanish and decimals > 0. 3.14159/2 -> "3.14", 2/2 -> "2.0",
 // 10.5/0 -> "11", -0.001/2 -> "-0.0"; below 0 decimals it rounds to tens,
-// hundreds, ... (123/-1 -> "120.0"). decimals is held to -289..18, so that
-// the scaled value fits 64 bits and the whole part a double; a larger scaled
-// value saturates. NaN and the infinities give "nan", "inf" and "-inf".
+// hundreds, ... (123/-1 -> "120.0"). Decimals above 18 count as 18. The
+// value is scaled by 10^decimals in double precision and rounded to an
+// integer; where that scaled value leaves the 64-bit range the value's exact
+// decimal expansion is rounded instead (1e17/2 -> "100000000000000000.0"),
+// so every digit written is the value's own. NaN and the infinities give
+// "nan", "inf" and "-inf".
 std::string FormatFloat(double value, int decimals);
 
 // 1 when value AND mask is not 0.

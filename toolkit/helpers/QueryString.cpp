@@ -103,8 +103,12 @@ std::string PairsToQueryString(const std::vector<QueryPair>& pairs) {
 
 std::string MapToQueryString(const std::map<std::string, std::string>& map) {
   std::string query;
+  bool first = true;
   for (const auto& [key, value] : map) {
-    if (!query.empty()) query += '&';
+    // Counted by pairs, not by text: an empty first key writes nothing and
+    // still takes its place.
+    if (!first) query += '&';
+    first = false;
     query += EscapeQueryText(key);
     if (!value.empty()) query += "=" + EscapeQueryText(value);
   }

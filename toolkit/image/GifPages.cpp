@@ -7,6 +7,7 @@
 
 #include "platform/filesystem/FileSystem.h"
 #include "platform/stream/Stream.h"
+#include "toolkit/image/GifScreen.h"
 #include "toolkit/image/ImageDecode.h"
 #include "toolkit/image/ImageInfo.h"
 
@@ -35,6 +36,8 @@ GifPages::GifPages(const std::string& path) {
       !WithinSide(layout.largestWidth) || !WithinSide(layout.largestHeight)) {
     return;
   }
+  // Playback composes frames on the canvas and would write past it.
+  if (!GifFramesInsideScreen(bytes_)) return;
   const std::int64_t canvas = std::int64_t{info->width} * info->height;
   if (canvas * std::max(info->frames, 1) > kMaxAnimationPixels) return;
 

@@ -11,6 +11,7 @@
 #include "platform/stream/Stream.h"
 #include "platform/text/DebugLog.h"
 #include "toolkit/image/Crc32.h"
+#include "toolkit/image/GifScreen.h"
 #include "toolkit/image/ImageInfo.h"
 
 namespace ornivel {
@@ -208,6 +209,8 @@ FIBITMAP* DecodeGif(std::string_view bytes, int frame, const std::string& name,
   if (info->frames == 1) {
     return DecodeWatched([&] { return FreeImage_LoadFromMemory(FIF_GIF, memory, 0); });
   }
+  // Playback composes frames on the screen and would write past it.
+  if (!GifFramesInsideScreen(bytes)) return nullptr;
   return DecodeWatched([&]() -> FIBITMAP* {
     FIMULTIBITMAP* pages = FreeImage_LoadMultiBitmapFromMemory(FIF_GIF, memory, GIF_PLAYBACK);
     if (!pages) return nullptr;

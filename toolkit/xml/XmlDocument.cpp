@@ -6,63 +6,22 @@
 #include <libxml/xmlerror.h>
 
 #include <climits>
-#include <cstdint>
 #include <utility>
 
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
+#include "platform/text/Utf8Text.h"
 
 namespace ornivel {
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 const xmlChar* XmlChars(const std::string& text) {
   return reinterpret_cast<const xmlChar*>(text.c_str());
 }
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Length of the valid UTF-8 sequence at text[i], and the character it
-// encodes; length 0 when the bytes there are no valid UTF-8.
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, std::uint32_t& code) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead < 0x80) {
-    code = lead;
-    return 1;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if (!IsContinuation(byte(k))) return 0;
-    code = (code << 6) | (byte(k) & 0x3F);
-  }
-  return length;
-}
-
-bool IsXmlCharacter(std::uint32_t code) {
-  if (code < 0x20) return code == '\t' || code == '\n' || code == '\r';
-  return code != 0xFFFE && code != 0xFFFF;
+bool IsRefusedByXml(char32_t code) {
+  if (code < 0x20) return code != '\t' && code != '\n' && code != '\r';
+  return code == 0xFFFE || code == 0xFFFF;
 }
 
 // No network, no external DTD and no entity substitution (no
@@ -75,9 +34,33 @@ constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NO
 void DropStructuredError(void*, xmlErrorPtr) {}
 void DropGenericError(void*, const char*, ...) {}
 
+// The reason of the calling thread's last parse when it failed before
+// libxml2 saw any bytes (a file that could not be read); "" otherwise.
+// Per thread, like libxml2's own last error.
+thread_local std::string unreadFileMessage;
+
+// Parses the bytes as the document found at url ("" for none), starting
+// with no error recorded.
+std::optional<xmlDocPtr> ReadDocument(std::string_view bytes, const std::string& url) {
+  KeepXmlErrorsQuiet();
+  xmlResetLastError();
+  unreadFileMessage.clear();
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+  // Through a parser context: xmlReadMemory gives up on no bytes without
+  // recording why, where this records "Document is empty".
+  xmlParserCtxtPtr context = xmlNewParserCtxt();
+  if (context == nullptr) return std::nullopt;
+  xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.empty() ? "" : bytes.data(), static_cast<int>(bytes.size()),
+                                    url.empty() ? nullptr : url.c_str(), nullptr, kParseOptions);
+  xmlFreeParserCtxt(context);
+  if (doc == nullptr) return std::nullopt;
+  return doc;
+}
+
 }  // namespace
 
 std::string XmlLastErrorMessage() {
+  if (!unreadFileMessage.empty()) return unreadFileMessage;
   const xmlError* error = xmlGetLastError();
   if (error == nullptr || error->message == nullptr) return "";
   return error->message;
@@ -89,25 +72,7 @@ void KeepXmlErrorsQuiet() {
 }
 
 std::string XmlSafeText(std::string_view text) {
-  std::string clean;
-  clean.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    std::uint32_t code = 0;
-    const std::size_t length = DecodeUtf8(text, i, code);
-    if (length == 0) {
-      // Each byte of a broken sequence stands for one lost character.
-      clean += kReplacement;
-      ++i;
-      continue;
-    }
-    if (IsXmlCharacter(code)) {
-      clean.append(text.substr(i, length));
-    } else {
-      clean += kReplacement;
-    }
-    i += length;
-  }
-  return clean;
+  return platform::ReplaceMalformedUtf8(text, IsRefusedByXml);
 }
 
 TXmlElement TXmlElement::AddChild(const std::string& name) {
@@ -151,20 +116,27 @@ TXmlDocument& TXmlDocument::operator=(TXmlDocument&& other) noexcept {
 }
 
 std::optional<TXmlDocument> TXmlDocument::Parse(std::string_view bytes) {
-  KeepXmlErrorsQuiet();
-  xmlResetLastError();
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-  xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, kParseOptions);
-  if (doc == nullptr) return std::nullopt;
-  return TXmlDocument(doc);
+  const std::optional<xmlDocPtr> doc = ReadDocument(bytes, "");
+  if (!doc) return std::nullopt;
+  return TXmlDocument(*doc);
 }
 
 std::optional<TXmlDocument> TXmlDocument::ParseFile(const std::string& path) {
-  KeepXmlErrorsQuiet();
-  xmlResetLastError();
-  xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, kParseOptions);
-  if (doc == nullptr) return std::nullopt;
-  return TXmlDocument(doc);
+  // The file is read here, not by libxml2's file parser, which would take
+  // "-" for standard input, read "a%41.xml" as "aA.xml" when the first is
+  // missing, strip a leading "file:" and unpack compressed files: the file
+  // read is always the one the path names.
+  const std::optional<std::string> bytes = platform::ReadWholeFile(path);
+  if (!bytes) {
+    KeepXmlErrorsQuiet();
+    xmlResetLastError();
+    // In libxml2's own words for a file it cannot load.
+    unreadFileMessage = "failed to load external entity \"" + path + "\"\n";
+    return std::nullopt;
+  }
+  const std::optional<xmlDocPtr> doc = ReadDocument(*bytes, path);
+  if (!doc) return std::nullopt;
+  return TXmlDocument(*doc);
 }
 
 _xmlNode* TXmlDocument::Root() const { return doc_ == nullptr ? nullptr : xmlDocGetRootElement(doc_); }

@@ -24,7 +24,8 @@ std::string XmlSafeText(std::string_view text);
 // The message of libxml2's last recorded error, as libxml2 words it (most
 // end with a line feed); "" when none is recorded. Every parse of
 // TXmlDocument starts with none recorded, so after a failed parse this is
-// that parse's last error.
+// that parse's last error; after a file that could not be read, libxml2's
+// words for that: "failed to load external entity \"" + path + "\"\n".
 std::string XmlLastErrorMessage();
 
 // Sends libxml2's error and warning messages of the calling thread nowhere
@@ -71,8 +72,9 @@ class TXmlDocument {
   // the bytes, entities are left as references, and messages are not
   // printed.
   static std::optional<TXmlDocument> Parse(std::string_view bytes);
-  // The same for the file at path, read by libxml2's file parser; a file
-  // that cannot be read gives nothing, with libxml2's message.
+  // The same for the bytes of the file at path, read whole as the file
+  // the path names (never as a URI, "-" never as standard input, nothing
+  // unpacked); nothing when it is no regular file or cannot be read.
   static std::optional<TXmlDocument> ParseFile(const std::string& path);
 
   // A new element made the document's root (an old root is freed).

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ProjectFile.h"
+#include "app/project/ProjectFile.h"
 #include "engine/build/MakeState.h"
 #include "engine/json/JSON.h"
 #include "platform/filesystem/FileSystem.h"

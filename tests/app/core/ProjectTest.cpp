@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ProjectFile.h"
+#include "app/project/ProjectFile.h"
 #include "platform/filesystem/FileSystem.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/app/core/RunningApp.h"

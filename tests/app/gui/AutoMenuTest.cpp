@@ -310,6 +310,31 @@ TEST_F(AutoMenuBar, ANewStripRecutsEveryIconWithOneRebuild) {
   EXPECT_EQ(ShownIcon(entries().at(0)), "none");
 }
 
+// The window's entries go with the window: a menu that outlives it, and the
+// language loaded afterwards, reach none of them.
+TEST_F(AutoMenuBar, AFreedWindowTakesTheEntriesAndTheMenuActsAsEnded) {
+  test::TempDir folder;
+  menu->AddItem("file/open", "menu.open", 1, "", 1, 0, 0);
+  menu->SetTranslation(1, "menu", "");
+  platform::FreeGadget(window);
+  window = nullptr;
+
+  ASSERT_TRUE(test::LoadLanguage(folder, "de.xml", {{"menu.open", "Oeffnen"}}));
+  menu->SetItemTitle("file/open", "Open", 0);
+  menu->DisableItem("file/open");
+  menu->EnableItem("file/open");
+  menu->SetIconStrip(GreyStrip(3, 16));
+  menu->AddSpacer("file");
+  const auto save = menu->AddItem("file/save", "Save", 0, "", 0, 0, 0);
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(save->menuGadget, nullptr);
+  EXPECT_EQ(menu->GetItem("file/open")->menuGadget, nullptr);
+  EXPECT_EQ(menu->GetItem("file/open")->TITLE, "Open");
+  EXPECT_TRUE(menu->Lookup.empty());
+  EXPECT_EQ(menu->rootGadget, nullptr);
+  ClearLanguage();
+}
+
 TEST_F(AutoMenuBar, TheHookComesWithTheFirstMenuAndGoesWithTheLast) {
   ASSERT_NE(AllAutoMenus(), nullptr);
   EXPECT_EQ(AllAutoMenus()->size(), 1u);

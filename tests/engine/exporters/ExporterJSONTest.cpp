@@ -74,6 +74,16 @@ TEST_F(ExporterJSONTest, ItemNamesAreEscapedSoTheFileStaysJSON) {
       << text;
 }
 
+TEST_F(ExporterJSONTest, ItemNamesThatAreNoUtf8AreWrittenAsReplacementCharacters) {
+  AddRecord("caf\xE9", 0, 6, 6, 10, 10);
+  AddRecord("cut\xE2\x82", 0, 20, 6, 4, 4);
+  ASSERT_EQ(Save(), 1) << message;
+  const std::string text = Read(dir.File("out/atlas.json"));
+  EXPECT_NE(text.find("\"caf\xEF\xBF\xBD\": {"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"cut\xEF\xBF\xBD\xEF\xBF\xBD\": {"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\xE9'), std::string::npos);
+}
+
 TEST_F(ExporterJSONTest, ADescriptionThatCannotBeWrittenFailsAfterThePages) {
   AddRecord("a", 0, 6, 6, 10, 10);
   std::filesystem::create_directory(dir.File("out/atlas.json"));

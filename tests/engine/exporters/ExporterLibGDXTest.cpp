@@ -79,6 +79,23 @@ TEST_F(ExporterLibGDXTest, BleedingIsLeftOutOfPositionAndSize) {
                               "  index: -1\r\n"));
 }
 
+TEST_F(ExporterLibGDXTest, NamesCanNeitherBreakLinesNorHoldBytesThatAreNoUtf8) {
+  // A name that would inject a region of its own, a CR, and Latin-1 bytes.
+  AddRecord("a\nb\r\n  index: 9", 0, 6, 6, 4, 4);
+  AddRecord("caf\xE9_2", 0, 12, 6, 4, 4);
+  atlas.destinationPath = dir.File("out/at\rlas.txt");
+  ASSERT_EQ(Save(), 1) << message;
+  EXPECT_TRUE(test::SameBytes(Read(dir.File("out/at\rlas.txt")),
+                              "at\xEF\xBF\xBDlas_0.png\r\nformat: RGBA8888\r\nfilter: Linear,Linear\r\n"
+                              "Repeat: none\r\n"
+                              "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD  index: 9\r\n  rotate: false\r\n"
+                              "  xy: 6, 6\r\n  size: 4, 4\r\n  orig: 4, 4\r\n  offset: 0, 0\r\n"
+                              "  index: -1\r\n"
+                              "caf\xEF\xBF\xBD\r\n  rotate: false\r\n  xy: 12, 6\r\n  size: 4, 4\r\n"
+                              "  orig: 4, 4\r\n  offset: 0, 0\r\n  index: 2\r\n"));
+  EXPECT_TRUE(Exists("out/at\rlas_0.png"));
+}
+
 TEST_F(ExporterLibGDXTest, APageThatCannotBeSavedLeavesTheLinesWrittenSoFar) {
   packer->sheetTotal = 2;
   AddRecord("a", 0, 6, 6, 10, 10);

@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"false", "false,", "false", 5},
         ReadCase{"null", "null", "null", 4},
         ReadCase{"utf8_string_bytes_kept", "\"\xC3\xA9\xF0\x9F\x99\x82\"", "\"\xC3\xA9\xF0\x9F\x99\x82\"", 8},
-        ReadCase{"invalid_utf8_string_bytes_kept", "\"\xFF\xC3\"", "\"\xFF\xC3\"", 4},
+        // Read as they stand, written as one U+FFFD each.
+        ReadCase{"invalid_utf8_string_bytes_written_as_replacements", "\"\xFF\xC3\"",
+                 "\"\xEF\xBF\xBD\xEF\xBF\xBD\"", 4},
         ReadCase{"nested", "{p:[{q:[]},'r'],s:{}}", "{\n\t\"p\": [\n\t\t{ \"q\": [] },\n\t\t\"r\"\n\t],\n\t\"s\": {}\n}",
                  21}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });

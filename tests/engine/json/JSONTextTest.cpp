@@ -97,6 +97,13 @@ TEST(EscapeJSONText, EscapesQuotesBackslashesAndEveryControlCharacter) {
   EXPECT_EQ(EscapeJSONText("/\x7f\xC3\xA9'"), "/\x7f\xC3\xA9'");
 }
 
+TEST(EscapeJSONText, EachByteThatIsNoUtf8BecomesOneReplacementCharacter) {
+  // A file name in Latin-1, a cut sequence before a quote, a surrogate.
+  EXPECT_EQ(EscapeJSONText("caf\xE9.png"), "caf\xEF\xBF\xBD.png");
+  EXPECT_EQ(EscapeJSONText("\xE2\x82\""), "\xEF\xBF\xBD\xEF\xBF\xBD\\\"");
+  EXPECT_EQ(EscapeJSONText("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST(UnescapeJSONText, ReadsTheSixEscapesAndKeepsOthersWhole) {
   EXPECT_EQ(UnescapeJSONText("\\\"\\'\\t\\r\\n\\\\"), "\"'\t\r\n\\");
   EXPECT_EQ(UnescapeJSONText("a\\\\nb"), "a\\nb");

@@ -90,6 +90,24 @@ TEST_F(Lifetime, AProxyHandsEveryOperationToItsGadget) {
   EXPECT_TRUE(proxy.IsHidden());
 }
 
+TEST_F(Lifetime, AProxyWhoseGadgetIsFreedElsewhereStandsForNothing) {
+  Gadget* window = CreateWindow("W", 0, 0, 400, 300, nullptr, WindowTitleBar);
+  Gadget* field = CreateTextField(5, 5, 80, 22, window);
+  ProxyGadget proxy(field);
+  ProxyGadget outer(&proxy);
+  proxy.SetText("kept");
+  // Freed through its window, not through the proxy: the proxy must not
+  // reach the freed gadget afterwards.
+  FreeGadget(window);
+  EXPECT_EQ(proxy.Proxy(), nullptr);
+  EXPECT_EQ(UnwrapProxyGadget(&outer), nullptr);
+  EXPECT_EQ(proxy.Text(), "");
+  EXPECT_EQ(proxy.Kind(), GadgetKind::Window);
+  EXPECT_EQ(proxy.NativeWidget(), nullptr);
+  proxy.SetText("nothing to hand it to");
+  proxy.Cleanup();
+}
+
 TEST_F(Lifetime, WalkingProxiesEndsOnAnEmptyProxyAndOnARing) {
   Gadget* window = CreateWindow("W", 0, 0, 400, 300, nullptr, WindowTitleBar);
   Gadget* button = CreateButton("OK", 5, 5, 80, 22, window);

@@ -69,19 +69,44 @@ TEST(NumbersTest, FormatFloat) {
       {-150, -2, "-200.0"},
       {1.5, -2, "0.0"},
       {7, -1000, "0.0"},
+      {1e300, -1000, "0.0"},
       {0.125, 25, "0.125"},    // and above 18 as 18
-      {1e300, 0, "9223372036854775808"},  // the scaled value saturates
+      // Scaled values at or beyond 2^63 are rounded from the exact value.
+      {1e17, 2, "100000000000000000.0"},
+      {-1e17, 2, "-100000000000000000.0"},
+      {10.1, 18, "10.099999999999999645"},  // 10.09999999999999964472...
+      {9.3, 18, "9.300000000000000711"},    // 9.30000000000000071054...
+      // 922337204.00048828125 is exact: its half goes up.
+      {922337204.00048828125, 10, "922337204.0004882813"},
+      {18446744073709551616.0, 0, "18446744073709551616"},
+      {18446744073709551616.0, -4, "18446744073709550000.0"},
       {std::numeric_limits<double>::quiet_NaN(), 2, "nan"},
       {std::numeric_limits<double>::infinity(), 2, "inf"},
       {-std::numeric_limits<double>::infinity(), 2, "-inf"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.value, c.decimals), c.expected) << c.value << " " << c.decimals;
-  // The largest whole part: the saturated scaled value times 10^289, 308
-  // digits, then ".0".
-  const std::string widest = FormatFloat(std::numeric_limits<double>::max(), -289);
-  EXPECT_EQ(widest.size(), 310u);
-  EXPECT_EQ(widest.substr(0, 4), "9223");
-  EXPECT_EQ(widest.substr(308), ".0");
+}
+
+TEST(NumbersTest, FormatFloatWritesHugeWholeNumbersDigitForDigit) {
+  // The exact value of the double 1e300.
+  const std::string exact1e300 =
+      "1000000000000000052504760255204420248704468581108159154915854115511802457988908195786371375080447864043"
+      "7044438328838781769425232353604305756447921847867069828483872009265758037378302337947880900593689532349"
+      "70799945081119038967640880074652742780142494579258788820056842838115669472196386865459400540160";
+  ASSERT_EQ(exact1e300.size(), 301u);
+  EXPECT_EQ(FormatFloat(1e300, 0), exact1e300);
+  EXPECT_EQ(FormatFloat(-1e300, 3), "-" + exact1e300 + ".0");
+  // Rounded to 10^227: the last digit kept is a 9 and carries.
+  EXPECT_EQ(FormatFloat(1e300, -227),
+            "10000000000000000525047602552044202487044685811081591549158541155118024580" + std::string(227, '0') +
+                ".0");
+  // Within the 64-bit range for the scaled value 10^11, the whole part
+  // 10^11 * 10^289 is written as such, not as the nearest double.
+  EXPECT_EQ(FormatFloat(1e300, -289), "1" + std::string(300, '0') + ".0");
+  // The largest double rounded to 10^289: its first 20 digits, rounded.
+  EXPECT_EQ(FormatFloat(std::numeric_limits<double>::max(), -289),
+            "17976931348623157081" + std::string(289, '0') + ".0");
+  EXPECT_EQ(FormatFloat(std::numeric_limits<double>::max(), 2).size(), 311u);
 }
 
 TEST(NumbersTest, BitTests) {

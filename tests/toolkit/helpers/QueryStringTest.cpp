@@ -44,6 +44,7 @@ TEST(QueryStringTest, WritingEscapesAndReadsBack) {
 
   EXPECT_EQ(MapToQueryString({{"b", "2"}, {"a", "x&y"}, {"c", ""}}), "a=x\\&y&b=2&c");
   EXPECT_EQ(MapToQueryString({}), "");
+  EXPECT_EQ(MapToQueryString({{"", ""}, {"b", "2"}}), "&b=2");
   EXPECT_EQ(EscapeQueryText("a=b&c"), "a\\=b\\&c");
 }
 

@@ -3,11 +3,15 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "tests/toolkit/image/Fixtures.h"
+#include "toolkit/image/GifPages.h"
+#include "toolkit/image/GifScreen.h"
 
 namespace ornivel {
 namespace {
@@ -113,6 +117,45 @@ TEST(ImageDecodeTest, OnlyPngJpegAndGifContentIsDecoded) {
     ASSERT_FALSE(c.bytes.empty()) << c.name;
     EXPECT_EQ(DecodeImage(c.bytes, 0, "named.png"), nullptr) << c.name;
   }
+}
+
+// Two fuzzed animations whose frames reach far past their 28 x 28 screen:
+// the first in its first frame, the other in a later one. Composing them
+// wrote out of bounds before such files were refused.
+const char* const kGifsBeyondTheirScreen[] = {
+    "image/gif-frame-far-right-of-screen.gif",
+    "image/gif-second-frame-far-right-of-screen.gif",
+};
+
+std::string TestDataFile(const std::string& name) {
+  std::ifstream in(std::string(ORNIVEL_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(ImageDecodeTest, AnimationsWithFramesBeyondTheirScreenAreNoImage) {
+  for (const char* name : kGifsBeyondTheirScreen) {
+    const std::string bytes = TestDataFile(name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    EXPECT_FALSE(GifFramesInsideScreen(bytes)) << name;
+    for (int frame = 0; frame < 3; ++frame) {
+      EXPECT_EQ(DecodeImage(bytes, frame, "named.png"), nullptr) << name << " frame " << frame;
+    }
+    EXPECT_FALSE(GifPages(std::string(ORNIVEL_TEST_DATA_DIR) + "/" + name).IsOpen()) << name;
+  }
+}
+
+TEST(ImageDecodeTest, FramesInsideTheScreenAreTold) {
+  const std::string animation = test::EncodeGif(6, 4, {0xFF0000, 0x00FF00});
+  EXPECT_TRUE(GifFramesInsideScreen(animation));
+  EXPECT_TRUE(GifFramesInsideScreen(test::EncodeGif(6, 4, {0x0000FF})));
+  EXPECT_FALSE(GifFramesInsideScreen("GIF89a\x06"));
+  EXPECT_FALSE(GifFramesInsideScreen(test::EncodePng(*Gradient(2, 2))));
+  FIBITMAP* second = DecodeImage(animation, 1, "animation.gif");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(FreeImage_GetWidth(second), 6u);
+  FreeImage_Unload(second);
 }
 
 TEST(ImageDecodeTest, SizeLimitsFromTheHeader) {

@@ -192,6 +192,14 @@ TEST_F(Language, ExtraFilesLoadInOrderUntilOneFails) {
   EXPECT_EQ("-", Translate("d", "", "-")) << "nothing after the failure is read";
 }
 
+TEST_F(Language, AMissingFileIsNeverReadAsAnother) {
+  const std::string main = Write("en.xml", Sentences({{"a", "main a"}}));
+  const std::string missing = dir.File("%65n.xml");  // "%65" would read as "e"
+  EXPECT_EQ(0, LoadLanguageFiles(main, main, {missing}));
+  EXPECT_EQ("Unable to load language file '" + missing + "': failed to load external entity \"" + missing + "\"\n",
+            LanguageError());
+}
+
 TEST_F(Language, ClearLanguageForgetsEverySentence) {
   const std::string path = Write("en.xml", Sentences({{"a", "main a"}}));
   ASSERT_EQ(1, LoadLanguageFiles(path, path, {}));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -65,6 +66,7 @@ TEST(TXmlDocument, FailedParsesPrintNothing) {
       {"NotUtf8", "<project>\xFF\xFE</project>"},
       {"UnknownEncoding", "<?xml version=\"1.0\" encoding=\"no-such-code\"?><project/>"},
       {"Unclosed", "<project><atlases>"},
+      {"Empty", ""},
   };
   for (const auto& [name, bytes] : cases) {
     test::StderrCapture stderrCapture;
@@ -83,6 +85,39 @@ TEST(TXmlDocument, MissingFileGivesLibxmlMessage) {
   EXPECT_FALSE(TXmlDocument::ParseFile(path));
   EXPECT_EQ("", stderrCapture.Text());
   EXPECT_NE(std::string::npos, XmlLastErrorMessage().find(path)) << XmlLastErrorMessage();
+}
+
+// The file read is the one the path names: not another file that the path
+// would name as a URI, and "-" is a file like any other, not standard input.
+TEST(TXmlDocument, ReadsTheFileThePathNames) {
+  test::TempDir dir;
+  dir.Write("A.xml", "<other/>");
+  dir.Write("a%41.xml", "<percent/>");
+  dir.Write("aA.xml", "<other/>");
+  dir.Write("-", "<dash/>");
+  const struct {
+    const char* name;
+    std::string path;
+    const char* root;  // "" when nothing is read
+  } cases[] = {
+      {"percent escape of a missing file", dir.File("%41.xml"), ""},
+      {"file URI of another file", "file:" + dir.File("A.xml"), ""},
+      {"percent in a name that exists", dir.File("a%41.xml"), "percent"},
+      {"dash", "-", "dash"},
+  };
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  for (const auto& c : cases) {
+    const std::optional<TXmlDocument> read = TXmlDocument::ParseFile(c.path);
+    EXPECT_EQ(c.root, read ? RootName(*read) : "") << c.name;
+    if (!read) {
+      EXPECT_EQ("failed to load external entity \"" + c.path + "\"\n", XmlLastErrorMessage()) << c.name;
+    }
+  }
+  std::filesystem::current_path(before);
+  // A later parse starts without that failure.
+  EXPECT_TRUE(TXmlDocument::Parse("<fine/>"));
+  EXPECT_EQ("", XmlLastErrorMessage());
 }
 
 TEST(TXmlDocument, EachParseStartsWithoutError) {

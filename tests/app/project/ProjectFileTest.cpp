@@ -1,6 +1,6 @@
 // The project document: its exact bytes, every field through a save and a
 // load, damaged and hostile files, and a save that fails halfway.
-#include "app/core/ProjectFile.h"
+#include "app/project/ProjectFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The project document, written and read through the toolkit's XML document.
-#include "app/core/ProjectFile.h"
+#include "app/project/ProjectFile.h"
 
 #include <charconv>
 #include <climits>
