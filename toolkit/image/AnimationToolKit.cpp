@@ -1,3 +1,5 @@
+// QuorAnimationToolKit's frames, loaded page by page or taken from the shared
+// image registry, and the registry of shared animations.
 #include "toolkit/image/AnimationToolKit.h"
 
 #include <utility>

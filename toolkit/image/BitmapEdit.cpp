@@ -1,3 +1,5 @@
+// Rectangle copies, filled bitmaps and canvas changes over FreeImage, their
+// edges checked in 64 bits before FreeImage sees them.
 #include "toolkit/image/BitmapEdit.h"
 
 #include <FreeImage.h>

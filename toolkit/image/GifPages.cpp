@@ -1,3 +1,5 @@
+// The pages of an animated GIF: the file read once, its header walked and
+// held to the pixel budget, then FreeImage's multi-page reader with playback.
 #include "toolkit/image/GifPages.h"
 
 #include <FreeImage.h>
@@ -16,6 +18,14 @@ namespace ornivel {
 namespace {
 
 bool WithinSide(std::int64_t side) { return side >= 0 && side <= kMaxImageSide; }
+
+// Both budgets for frames pages of canvas pixels each; frames x canvas is
+// checked first, so the product with frames again stays far inside 64 bits.
+bool WithinBudgets(std::int64_t canvas, int frames) {
+  const std::int64_t pages = std::max(frames, 1);
+  return canvas * pages <= kMaxAnimationPixels &&
+         canvas * pages * pages <= kMaxAnimationComposedPixels;
+}
 
 }  // namespace
 
@@ -39,13 +49,13 @@ GifPages::GifPages(const std::string& path) {
   // Playback composes frames on the canvas and would write past it.
   if (!GifFramesInsideScreen(bytes_)) return;
   const std::int64_t canvas = std::int64_t{info->width} * info->height;
-  if (canvas * std::max(info->frames, 1) > kMaxAnimationPixels) return;
+  if (!WithinBudgets(canvas, info->frames)) return;
 
   FreeImage_SeekMemory(memory_, 0, SEEK_SET);
   pages_ = FreeImage_LoadMultiBitmapFromMemory(FIF_GIF, memory_, GIF_PLAYBACK);
   if (!pages_) return;
   pageCount_ = std::max(FreeImage_GetPageCount(pages_), 0);
-  if (canvas * std::max(pageCount_, 1) > kMaxAnimationPixels) {
+  if (!WithinBudgets(canvas, pageCount_)) {
     FreeImage_CloseMultiBitmap(pages_, 0);
     pages_ = nullptr;
     pageCount_ = 0;

@@ -2,7 +2,7 @@
 // multi-page reader with GIF playback, so that every page is the full frame
 // as composed on the GIF's canvas. The file is read once, and refused before
 // any page is decoded when its content is no GIF or its frames would
-// together decode beyond kMaxAnimationPixels. Holding the frames is
+// together decode beyond kMaxAnimationPixels or kMaxAnimationComposedPixels. Holding the frames is
 // AnimationToolKit.h.
 #pragma once
 
@@ -21,6 +21,13 @@ namespace ornivel {
 // than 2^26 in all (8192 x 8192 once) is refused, as is a canvas or frame
 // wider or taller than kMaxImageSide.
 inline constexpr std::int64_t kMaxAnimationPixels = std::int64_t{1} << 26;
+
+// The work budget of one animation: FreeImage's playback composes page i
+// again from earlier frames, so paging through n frames of a canvas of c
+// pixels composes up to about n x n x c / 2 pixels. Animations of many small
+// frames stay inside the pixel budget yet would take hours; n x n x c above
+// 2^35 (about a second of composing) is refused.
+inline constexpr std::int64_t kMaxAnimationComposedPixels = std::int64_t{1} << 35;
 
 class GifPages {
  public:

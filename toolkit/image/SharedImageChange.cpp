@@ -1,3 +1,5 @@
+// Re-keying a shared image toolkit in SharedImageToolKits and announcing it
+// through "Shared Image Toolkit Changed".
 #include "toolkit/image/SharedImageChange.h"
 
 #include "toolkit/callbacks/Callbacks.h"

@@ -115,7 +115,7 @@ TEST_F(AnimationTest, FilesThatAreNoReadableGifGiveNothing) {
   EXPECT_EQ(animation.Length, 0);
 }
 
-TEST_F(AnimationTest, GifsBeyondThePixelBudgetAreRefusedBeforeDecoding) {
+TEST_F(AnimationTest, GifsBeyondTheBudgetsAreRefusedBeforeDecoding) {
   // Each of these is a well-formed GIF that FreeImage would decode.
   struct Case {
     const char* name;
@@ -128,6 +128,9 @@ TEST_F(AnimationTest, GifsBeyondThePixelBudgetAreRefusedBeforeDecoding) {
       {"ManyFrames", TinyFramesGif(1024, 1024, 65)},
       {"CanvasTooWide", TinyFramesGif(16385, 1, 1)},
       {"FrameTooHigh", TinyFramesGif(4, 4, 1, 1, 16385)},
+      // 2^22 pixels in all, but playback would compose frames again and
+      // again: 16384 x 16384 x 256 pixels.
+      {"ManySmallFrames", TinyFramesGif(16, 16, 16384)},
   };
   for (const Case& c : cases) {
     const std::string path = dir.Write(std::string(c.name) + ".gif", c.gif);
