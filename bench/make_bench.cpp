@@ -1,8 +1,11 @@
 // A whole make of a fixed-seed folder of 2,000 sprite PNGs (trimming on,
-// bleeding 2, generic XML) beside the bare FreeImage work it cannot avoid:
-// decoding those files and encoding the pages the make wrote. The sprites
-// are written into a temporary folder at start and removed at the end; the
-// closing line gives the make's cost as a multiple of decode plus encode.
+// bleeding 2, generic XML) beside the bare single-threaded FreeImage work it
+// would cost on one core: decoding those files and encoding the pages the
+// make wrote. Beside it, the encode of one 4096 x 4096 page of the same
+// sprites by the banded encoder on every core and by one thread (FreeImage's
+// zlib level 6 save, and the banded encoder as one stream on one worker).
+// The sprites are written into a temporary folder at start and removed at
+// the end; the closing lines give the ratios against their targets.
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
 
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +24,8 @@
 #include "engine/exporters/RegisterExporters.h"
 #include "platform/filesystem/FileSystem.h"
 #include "tests/engine/build/ImageFixtures.h"
+#include "toolkit/parallel/WorkerPool.h"
+#include "toolkit/png/PngEncoder.h"
 
 namespace ornivel {
 namespace {
@@ -33,6 +39,8 @@ struct Workspace {
   std::vector<std::string> sprites;
   // The pages of one make, decoded once, for the encode half.
   std::vector<FIBITMAP*> pages;
+  // The one page of the same sprites made at 4096 x 4096.
+  FIBITMAP* largePage = nullptr;
 };
 
 Workspace& workspace() {
@@ -88,15 +96,16 @@ void WriteSprites() {
   }
 }
 
-// One "Make This" of the sprite folder; the outcome message.
-std::string MakeOnce() {
+// One "Make This" of the sprite folder with pages of at most side x side
+// pixels into the folder out; the outcome message.
+std::string MakeOnce(int side = 2048, const std::string& out = "out") {
   const std::string& root = workspace().root;
   ResetMakeState();
   RegisterExporters(exporters());
   auto atlas = std::make_shared<TAtlas>();
   atlas->sourcePaths = {root + "/sprites"};
-  atlas->destinationPath = root + "/out/atlas.xml";
-  atlas->size = 2048;
+  atlas->destinationPath = root + "/" + out + "/atlas.xml";
+  atlas->size = side;
   atlas->trimImages = 1;
   atlas->bleeding = 2;
   currentAtlas() = atlas;
@@ -113,6 +122,27 @@ void LoadPages() {
     if (platform::FileType(path) != platform::PathType::File) break;
     space.pages.push_back(FreeImage_Load(FIF_PNG, path.c_str(), 0));
   }
+}
+
+// The sprites do not fit one page of 2048: made at 4096 they give one page
+// of that size.
+void LoadLargePage() {
+  Workspace& space = workspace();
+  platform::CreateFolder(space.root + "/large");
+  if (MakeOnce(4096, "large") != "Success!") return;
+  FIBITMAP* page = FreeImage_Load(FIF_PNG, (space.root + "/large/atlas_0.png").c_str(), 0);
+  if (page && FreeImage_GetWidth(page) == 4096 && FreeImage_GetBPP(page) == 32) {
+    space.largePage = page;
+  } else if (page) {
+    FreeImage_Unload(page);
+  }
+}
+
+BgraPixels LargePagePixels() {
+  FIBITMAP* page = workspace().largePage;
+  const int height = static_cast<int>(FreeImage_GetHeight(page));
+  return BgraPixels{FreeImage_GetScanLine(page, height - 1), -static_cast<std::ptrdiff_t>(FreeImage_GetPitch(page)),
+                    static_cast<int>(FreeImage_GetWidth(page)), height};
 }
 
 void BM_Make(benchmark::State& state) {
@@ -136,26 +166,80 @@ void BM_FreeImageDecodeAndEncode(benchmark::State& state) {
   }
 }
 
+// The page encode as the make runs it: a pool for the one call, every core.
+void BM_EncodeLargePageOnEveryCore(benchmark::State& state) {
+  const BgraPixels pixels = LargePagePixels();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    WorkerPool pool(HardwareWorkerCount());
+    const std::optional<std::string> file = EncodePng(pixels, pool);
+    if (!file) state.SkipWithError("the page was not encoded");
+    bytes = file ? file->size() : 0;
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["workers"] = HardwareWorkerCount();
+}
+
+// The same page as one deflate stream on the calling thread.
+void BM_EncodeLargePageOneStream(benchmark::State& state) {
+  const BgraPixels pixels = LargePagePixels();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    WorkerPool pool(1);
+    const std::optional<std::string> file = PngEncoding(pixels, pool, kPngOneBand).Finish();
+    if (!file) state.SkipWithError("the page was not encoded");
+    bytes = file ? file->size() : 0;
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// FreeImage's own PNG save (libpng, zlib level 6) of the page, into memory.
+void BM_EncodeLargePageFreeImage(benchmark::State& state) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    if (!FreeImage_SaveToMemory(FIF_PNG, workspace().largePage, memory, PNG_DEFAULT)) {
+      state.SkipWithError("FreeImage did not save the page");
+    }
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    bytes = size;
+    FreeImage_CloseMemory(memory);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 BENCHMARK(BM_Make)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_FreeImageDecodeAndEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_EncodeLargePageOnEveryCore)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_EncodeLargePageOneStream)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_EncodeLargePageFreeImage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // The console report, with the mean real time of each benchmark kept.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (!run.error_occurred) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (!run.error_occurred) times_[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  void PrintRatio() const {
-    const auto make = times_.find("BM_Make/min_time:3.000/real_time");
-    const auto bare = times_.find("BM_FreeImageDecodeAndEncode/min_time:3.000/real_time");
-    if (make == times_.end() || bare == times_.end() || bare->second <= 0) return;
-    std::printf("make / (decode + encode) = %.2f (target at most 1.50)\n", make->second / bare->second);
+  void PrintRatios() const {
+    std::printf("%u workers\n", HardwareWorkerCount());
+    PrintRatio("make / (decode + encode)", "BM_Make", "BM_FreeImageDecodeAndEncode", 0.35);
+    PrintRatio("page encode / FreeImage save", "BM_EncodeLargePageOnEveryCore", "BM_EncodeLargePageFreeImage", 0.25);
+    PrintRatio("page encode / one stream", "BM_EncodeLargePageOnEveryCore", "BM_EncodeLargePageOneStream", 0.25);
   }
 
  private:
+  void PrintRatio(const char* label, const char* measured, const char* floor, double target) const {
+    const auto top = times_.find(measured);
+    const auto bottom = times_.find(floor);
+    if (top == times_.end() || bottom == times_.end() || bottom->second <= 0) return;
+    std::printf("%s = %.3f (target at most %.2f)\n", label, top->second / bottom->second, target);
+  }
+
   std::map<std::string, double> times_;
 };
 
@@ -167,10 +251,13 @@ int main(int argc, char** argv) {
   ornivel::WriteSprites();
   if (ornivel::MakeOnce() != "Success!") return 1;
   ornivel::LoadPages();
+  ornivel::LoadLargePage();
+  if (!ornivel::workspace().largePage) return 1;
   ornivel::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
+  reporter.PrintRatios();
   for (FIBITMAP* page : ornivel::workspace().pages) FreeImage_Unload(page);
+  FreeImage_Unload(ornivel::workspace().largePage);
   ornivel::ResetMakeState();
   std::filesystem::remove_all(ornivel::workspace().root);
   benchmark::Shutdown();

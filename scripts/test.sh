@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds Ornivel with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test, then a short run of each fuzz target (scripts/fuzz.sh --smoke).
-# A failing test, a sanitizer finding or a broken fuzz target makes it exit
-# non-zero.
+# every test, then runs the tests of the code that uses worker threads (the
+# debug log, the worker pool, the PNG encoder, the image loads, the make's
+# collector and page output) once more under ThreadSanitizer, then a short
+# run of each fuzz target (scripts/fuzz.sh --smoke). A failing test, a
+# sanitizer finding or a broken fuzz target makes it exit non-zero.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$top/scripts/install-deps.sh" --fuzz
@@ -21,5 +23,18 @@ export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+
+# ThreadSanitizer cannot share a build with AddressSanitizer: a build of its
+# own, without the Qt layers, optimised so the large pages stay quick.
+threaded_tests=(test_platform_text test_toolkit_parallel test_toolkit_png test_toolkit_png_memory test_toolkit_image test_engine_build test_engine_exporters)
+tsan="$top/build-tsan"
+cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORNIVEL_SANITIZE_THREAD=ON -DORNIVEL_GUI=OFF
+cmake --build "$tsan" --parallel --target "${threaded_tests[@]}"
+pattern="^($(IFS='|'; echo "${threaded_tests[*]}"))\$"
+# The largest pages take minutes under ThreadSanitizer and run no thread
+# path that the smaller ones do not.
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  GTEST_FILTER='-*/Page4096:*/FullyTransparent:*/Side2048' \
+  ctest --test-dir "$tsan" --output-on-failure --parallel "$(nproc)" -R "$pattern"
 
 bash "$top/scripts/fuzz.sh" --smoke

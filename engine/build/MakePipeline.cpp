@@ -1,14 +1,19 @@
 #include "engine/build/MakePipeline.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/build/MakeState.h"
 #include "engine/packer/CreatePacker.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
+#include "toolkit/image/ImageBatchLoad.h"
 #include "toolkit/image/ImageToolKit.h"
+#include "toolkit/parallel/WorkerPool.h"
 
 namespace ornivel {
 namespace {
@@ -37,27 +42,20 @@ std::string JoinFolderEntry(const std::string& folder, const std::string& entry)
   return std::string(WithoutTrailingSeparators(folder)) + "/" + entry;
 }
 
-// Loads one image file into a new record at the end of importedImages.
-int LoadImageRecord(const std::string& path, std::string& message) {
-  auto record = std::make_shared<TImportedImage>();
-  record->name = ItemNameFromPath(path);
-  record->image = LoadImageToolKit(path, 0, 0);
-  if (!record->image) {
-    message = CouldNotOpenSourcePath(path);
-    return 0;
-  }
-  record->Width = record->sourceWidth = record->image->Width();
-  record->Height = record->sourceHeight = record->image->Height();
-  record->Area = record->sourceArea = record->Width * record->Height;
-  importedImages().push_back(std::move(record));
-  return 1;
-}
+// The image files a collection loads, in the order it takes them, and the
+// failure that stopped its walk of the source paths (empty when the walk
+// went through): it comes after the last of those files.
+struct TCollectionPlan {
+  std::vector<std::string> files;
+  std::string failure;
+};
 
-// Loads the image files directly inside a folder, in the listing's order.
-int CollectFolder(const std::string& folder, std::string& message) {
+// Adds the image files directly inside a folder, in the listing's order.
+// 0 with the failure set when the folder cannot be listed.
+int PlanFolder(const std::string& folder, TCollectionPlan& plan) {
   platform::FolderListing listing;
   if (!listing.Open(folder)) {
-    message = CouldNotOpenSourcePath(folder);
+    plan.failure = CouldNotOpenSourcePath(folder);
     return 0;
   }
   while (auto entry = listing.Next()) {
@@ -66,13 +64,44 @@ int CollectFolder(const std::string& folder, std::string& message) {
     // Devices, pipes and sockets are no image files, whatever their name:
     // reading one could wait or run for ever.
     if (!platform::IsRegularFile(path) || !IsImageFile(path)) continue;
-    if (!LoadImageRecord(path, message)) {
-      listing.Close();
-      return 0;
-    }
+    plan.files.push_back(std::move(path));
   }
   listing.Close();
   return 1;
+}
+
+// Walks the atlas's source paths in list order up to the first that fails.
+TCollectionPlan PlanCollection(const TAtlas& atlas) {
+  TCollectionPlan plan;
+  for (const std::string& source : atlas.sourcePaths) {
+    switch (platform::FileType(source)) {
+      case platform::PathType::None:
+        plan.failure = InvalidSourcePath(source);
+        return plan;
+      case platform::PathType::File:
+        if (!IsImageFile(source)) {
+          plan.failure = InvalidSourcePath(source);
+          return plan;
+        }
+        plan.files.push_back(source);
+        break;
+      case platform::PathType::Folder:
+        if (!PlanFolder(source, plan)) return plan;
+        break;
+    }
+  }
+  return plan;
+}
+
+// A new record at the end of importedImages for an image loaded from path.
+void AddImageRecord(const std::string& path, std::shared_ptr<QuorImageToolKit> image) {
+  auto record = std::make_shared<TImportedImage>();
+  record->name = ItemNameFromPath(path);
+  record->image = std::move(image);
+  record->Width = record->sourceWidth = record->image->Width();
+  record->Height = record->sourceHeight = record->image->Height();
+  record->Area = record->sourceArea = record->Width * record->Height;
+  importedImages().push_back(std::move(record));
 }
 
 // Replaces each record's image by its content without fully transparent
@@ -107,22 +136,24 @@ int CollectImages(std::string& message) {
     message = "No atlas selected";
     return 0;
   }
-  for (const std::string& source : atlas->sourcePaths) {
-    switch (platform::FileType(source)) {
-      case platform::PathType::None:
-        message = InvalidSourcePath(source);
-        return 0;
-      case platform::PathType::File:
-        if (!IsImageFile(source)) {
-          message = InvalidSourcePath(source);
-          return 0;
-        }
-        if (!LoadImageRecord(source, message)) return 0;
-        break;
-      case platform::PathType::Folder:
-        if (!CollectFolder(source, message)) return 0;
-        break;
-    }
+  const TCollectionPlan plan = PlanCollection(*atlas);
+  // The files are read and decoded on every core. The records enter the
+  // list in the walk's order, and the first failure in that order is the
+  // one reported: a file that cannot be loaded before the walk's own failure,
+  // which comes after every file it found.
+  QuorImageBatch batch;
+  {
+    WorkerPool pool(HardwareWorkerCount());
+    batch = LoadImageToolKits(plan.files, pool);
+  }
+  for (std::size_t i = 0; i < batch.images.size(); ++i) AddImageRecord(plan.files[i], std::move(batch.images[i]));
+  if (batch.firstFailure) {
+    message = CouldNotOpenSourcePath(plan.files[*batch.firstFailure]);
+    return 0;
+  }
+  if (!plan.failure.empty()) {
+    message = plan.failure;
+    return 0;
   }
   if (importedImages().empty()) {
     message = "No images found at any of the source paths selected";

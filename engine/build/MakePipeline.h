@@ -25,7 +25,10 @@ namespace ornivel {
 // source path that names nothing, a single file of a type the atlas does not
 // import, a folder that cannot be listed or an image that cannot be loaded,
 // or when nothing was collected. The images collected before a failure stay
-// in the list until FreeImages.
+// in the list until FreeImages. The files are read and decoded on worker
+// threads, one per core; the records still enter the list in the order
+// above, and a failure is reported at the same path as by a load of one
+// file after another (no file after it is reported or kept).
 int CollectImages(std::string& message);
 
 // Makes the current atlas from importedImages: 1 with the message

@@ -5,6 +5,7 @@
 // the TExporter subclasses beside this file.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,9 @@
 
 namespace ornivel {
 
+class QuorImageToolKit;
 class QuorPacker;
+class WorkerPool;
 
 // The output names formed from an atlas's destination path.
 struct TOutputNames {
@@ -77,13 +80,45 @@ class TPageWriter {
   virtual void WriteItem(const TImportedImage& item, const TItemGeometry& geometry) = 0;
 };
 
-// Makes pages 0 to pageCount - 1 in order: each one a new transparent-magenta
-// image of the packer's size, its items handed to the writer and pasted at
-// their rectangles (bleed margin included), saved as PNG at its page path
-// and released. 1 when every page was saved. 0 at the first page that cannot
-// be created ("Unable to create image '<page file name>'") or saved
-// ("Unable to save image '<page file name>'"); earlier pages stay saved.
+// A page's PNG file being made on the workers of a pool; destroying it
+// waits for them.
+class TPendingPage {
+ public:
+  virtual ~TPendingPage() = default;
+  // Waits for the workers: the bytes of the page's file, or nullopt when
+  // they could not be made.
+  virtual std::optional<std::string> Finish() = 0;
+};
+
+// Turns composed page images into the bytes of their PNG files.
+class TPageEncoder {
+ public:
+  virtual ~TPageEncoder() = default;
+  // Starts encoding the page image on the pool. The image stays alive and
+  // unchanged until the pending page is finished or destroyed.
+  virtual std::unique_ptr<TPendingPage> Start(const QuorImageToolKit& page, WorkerPool& pool) = 0;
+};
+
+// The encoder of every make: the banded PNG encoder (toolkit/png) on all
+// the workers.
+TPageEncoder& BandedPngPages();
+
+// Makes pages 0 to pageCount - 1: each one a new transparent-magenta image of
+// the packer's size with its items pasted at their rectangles (bleed margin
+// included), encoded as PNG by the banded encoder and saved at its page path.
+// Pages are composed on the calling thread a few ahead of the one being
+// saved and encoded side by side on every core; the writer calls and the
+// saves still come strictly in page order, each page's BeginPage and items
+// before its save, and nothing of a page after the first failing one.
+// 1 when every page was saved. 0 at the first page that cannot be created
+// ("Unable to create image '<page file name>'") or saved, its file then
+// removed ("Unable to save image '<page file name>'"); earlier pages stay
+// saved.
 int WritePages(const TOutputNames& names, const QuorPacker& packer, int pageCount, int bleeding,
                TPageWriter& writer, std::string& message);
+// The same with the given page encoder; a page whose encode gives nothing
+// fails as a page that cannot be saved.
+int WritePages(const TOutputNames& names, const QuorPacker& packer, int pageCount, int bleeding,
+               TPageWriter& writer, TPageEncoder& encoder, std::string& message);
 
 }  // namespace ornivel

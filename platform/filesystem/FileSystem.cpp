@@ -107,6 +107,11 @@ bool DeleteFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0;
 }
 
+bool ClearForNewFile(const std::string& path) {
+  if (FileType(path) == PathType::File) DeleteFile(path);
+  return FileType(path) == PathType::None;
+}
+
 bool CreateFolder(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);

@@ -44,6 +44,11 @@ std::optional<std::vector<std::string>> ListFolderSorted(const std::string& path
 // Deletes a file (not a folder). True when it is gone afterwards.
 bool DeleteFile(const std::string& path);
 
+// Makes way for a new file: deletes the file at path, if one is there. True
+// when the path then names nothing; false for a folder, or a file that could
+// not be deleted.
+bool ClearForNewFile(const std::string& path);
+
 // Creates a folder and its missing parents. True when the folder exists after.
 bool CreateFolder(const std::string& path);
 

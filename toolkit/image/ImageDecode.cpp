@@ -143,12 +143,24 @@ class InflateCounter {
 };
 
 // Messages FreeImage reports while it decodes; any message during a decode
-// means the image is damaged or was not read whole.
-int g_freeImageMessages = 0;
+// means the image is damaged or was not read whole. FreeImage calls its
+// handler on the thread that decodes, so each thread counts its own and
+// files decoded side by side do not fail each other.
+thread_local int freeImageMessages = 0;
 
 void CountFreeImageMessage(FREE_IMAGE_FORMAT, const char* message) {
-  ++g_freeImageMessages;
+  ++freeImageMessages;
   platform::DebugLog(std::string("FreeImage: ") + (message ? message : ""));
+}
+
+// FreeImage keeps one handler for the process: it is installed once, by the
+// first decode, not by every decode (two threads would race to set it).
+void InstallMessageCounter() {
+  static const bool installed = [] {
+    FreeImage_SetOutputMessage(CountFreeImageMessage);
+    return true;
+  }();
+  (void)installed;
 }
 
 // A read-only FreeImage memory stream over bytes that outlive it.
@@ -173,10 +185,10 @@ class MemoryView {
 // FreeImage reported anything is thrown away.
 template <typename Decode>
 FIBITMAP* DecodeWatched(Decode decode) {
-  FreeImage_SetOutputMessage(CountFreeImageMessage);
-  const int before = g_freeImageMessages;
+  InstallMessageCounter();
+  const int before = freeImageMessages;
   FIBITMAP* bitmap = decode();
-  if (bitmap && g_freeImageMessages != before) {
+  if (bitmap && freeImageMessages != before) {
     FreeImage_Unload(bitmap);
     return nullptr;
   }

@@ -65,7 +65,8 @@ std::optional<ImageExtent> CompleteJpegExtent(std::string_view bytes);
 // or the bytes are empty, of another format, of a size beyond the limits
 // (refused from the header, before any pixel buffer is made), not whole, a
 // PNG whose image data inflate short, or reported bad by FreeImage while
-// decoding.
+// decoding. Threads may decode distinct bytes side by side; the lines it
+// logs go through DebugLog on the thread that decodes.
 FIBITMAP* DecodeImage(std::string_view bytes, int frame, const std::string& name);
 
 }  // namespace ornivel

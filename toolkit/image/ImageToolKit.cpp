@@ -6,6 +6,7 @@
 #include <climits>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
@@ -110,18 +111,44 @@ int QuorImageToolKit::Create(int width, int height, int r, int g, int b, int a) 
 
 void QuorImageToolKit::OnFree() { ReplaceBitmap(nullptr); }
 
+DecodedImageFile::~DecodedImageFile() {
+  if (bitmap_) FreeImage_Unload(bitmap_);
+}
+
+DecodedImageFile::DecodedImageFile(DecodedImageFile&& other) noexcept : bitmap_(other.Release()) {}
+
+DecodedImageFile& DecodedImageFile::operator=(DecodedImageFile&& other) noexcept {
+  if (this != &other) {
+    if (bitmap_) FreeImage_Unload(bitmap_);
+    bitmap_ = other.Release();
+  }
+  return *this;
+}
+
+FIBITMAP* DecodedImageFile::Release() { return std::exchange(bitmap_, nullptr); }
+
+DecodedImageFile DecodeImageFile(const std::string& givenPath, int frame) {
+  if (frame < 0) return DecodedImageFile();
+  const std::string filePath = FileSystemPath(givenPath, NormalisePath(givenPath, "/", 0));
+  if (platform::FileType(filePath) != platform::PathType::File) return DecodedImageFile();
+  const std::optional<std::string> bytes = platform::ReadWholeFile(filePath);
+  if (!bytes) return DecodedImageFile();
+  return DecodedImageFile(TakeAs32Bits(DecodeImage(*bytes, frame, filePath)));
+}
+
 int QuorImageToolKit::Load(const std::string& givenPath, int frame) {
+  // The image held so far goes before the file is read.
+  ReplaceBitmap(nullptr);
+  return LoadDecoded(givenPath, frame, DecodeImageFile(givenPath, frame));
+}
+
+int QuorImageToolKit::LoadDecoded(const std::string& givenPath, int frame, DecodedImageFile decoded) {
   ReplaceBitmap(nullptr);
   if (frame < 0) return 0;
   path = NormalisePath(givenPath, "/", 0);
   Frame = frame;
-  const std::string filePath = FileSystemPath(givenPath, path);
-  if (platform::FileType(filePath) != platform::PathType::File) return 0;
-  const std::optional<std::string> bytes = platform::ReadWholeFile(filePath);
-  if (!bytes) return 0;
-  FIBITMAP* image = TakeAs32Bits(DecodeImage(*bytes, frame, filePath));
-  if (!image) return 0;
-  ReplaceBitmap(image);
+  if (!decoded.isValid()) return 0;
+  ReplaceBitmap(decoded.Release());
   return 1;
 }
 
@@ -243,9 +270,7 @@ TrimProps QuorImageToolKit::GetTrimProps(int alphaTest, int colourTest, int r, i
 }
 
 int QuorImageToolKit::save(const std::string& filePath) const {
-  if (!image_) return 0;
-  if (platform::FileType(filePath) == platform::PathType::File) platform::DeleteFile(filePath);
-  if (platform::FileType(filePath) != platform::PathType::None) return 0;
+  if (!image_ || !platform::ClearForNewFile(filePath)) return 0;
   // FreeImage does not notice a failed write to a file (a full disk gives an
   // empty file and success), so the PNG is made in memory and written with
   // every write checked; a failed write leaves no partial file.

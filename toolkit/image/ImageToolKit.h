@@ -26,6 +26,31 @@ namespace ornivel {
 using TrimProps = std::array<std::int32_t, 5>;
 enum TrimIndex { kTrimHasContent = 0, kTrimLeft = 1, kTrimRight = 2, kTrimTop = 3, kTrimBottom = 4 };
 
+// An image file read and decoded to 32 bits per pixel as Load reads and
+// decodes it, not yet held by a toolkit: the part of a load that touches
+// nothing shared, so distinct files may be decoded on several threads at
+// once. Owns its bitmap until a toolkit takes it; move only.
+class DecodedImageFile {
+ public:
+  DecodedImageFile() = default;
+  explicit DecodedImageFile(FIBITMAP* bitmap) : bitmap_(bitmap) {}
+  ~DecodedImageFile();
+  DecodedImageFile(DecodedImageFile&& other) noexcept;
+  DecodedImageFile& operator=(DecodedImageFile&& other) noexcept;
+
+  bool isValid() const { return bitmap_ != nullptr; }
+  // Hands the bitmap over (nullptr when there is none); the caller owns it.
+  FIBITMAP* Release();
+
+ private:
+  FIBITMAP* bitmap_ = nullptr;
+};
+
+// Reads and decodes the file that Load(path, frame) loads; holds no image
+// where Load would fail. Lines it logs go through DebugLog on the thread
+// that decodes.
+DecodedImageFile DecodeImageFile(const std::string& path, int frame);
+
 class QuorImageToolKit : public QuorToolkit {
  public:
   // Empty: no image, refCount 1, unshared.
@@ -49,6 +74,10 @@ class QuorImageToolKit : public QuorToolkit {
   // ImageDecode.h); the previous image is released in every case. The file
   // is read up to the size it had when opened.
   virtual int Load(const std::string& path, int frame);
+  // Load(path, frame) with the file already read and decoded by
+  // DecodeImageFile(path, frame): the same path and Frame are stored and the
+  // same result given; the toolkit takes over the decoded image.
+  int LoadDecoded(const std::string& path, int frame, DecodedImageFile decoded);
   // Replaces any image by a bitmap built from the pixmap (same depth); path
   // is stored normalised. 0 (and no image) when pixmap is nullptr or no
   // bitmap can be built from it.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -376,6 +377,61 @@ TEST_F(MakePipeline, DevicesAndPipesInAFolderAreNoImageFiles) {
   // Named on its own, a pipe is a file that cannot be opened as an image.
   atlas->sourcePaths = {pipe};
   EXPECT_EQ(MakeThis().message, "Couldn't open source path '" + pipe + "'");
+}
+
+// Files are read and decoded on every core, but a collection still stops
+// where a one-by-one walk of the source paths would stop: at the first
+// failure in path order, with the records of the images before it in order.
+struct StopCase {
+  const char* name;
+  // The source paths; "{dir}" stands for the test's temporary folder.
+  std::vector<std::string> sources;
+  std::string message;
+  int recordsBefore;
+};
+
+TEST_F(MakePipeline, CollectionStopsAtTheFirstFailureInPathOrder) {
+  // A folder of 60 images whose 25th and 46th files are no images, and a
+  // folder of good ones.
+  for (int i = 0; i < 60; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "mixed/m%02d.png", i);
+    if (i == 25 || i == 46) {
+      dir.Write(name, i == 25 ? "not a png" : "");
+    } else {
+      Png(name, test::PatternImage(3 + i % 7, 2 + i % 5, i));
+    }
+  }
+  for (int i = 0; i < 20; ++i) Png("good/g" + std::to_string(10 + i) + ".png", test::PatternImage(4, 4, i));
+  dir.Write("bad.png", "garbage");
+  const StopCase cases[] = {
+      {"MiddleOfAFolder", {"{dir}/mixed"}, "Couldn't open source path '{dir}/mixed/m25.png'", 25},
+      {"BeforeAMissingPath", {"{dir}/good", "{dir}/mixed", "{dir}/missing"},
+       "Couldn't open source path '{dir}/mixed/m25.png'", 45},
+      {"MissingPathAfterGoodImages", {"{dir}/good", "{dir}/missing", "{dir}/mixed"},
+       "Invalid source path '{dir}/missing'", 20},
+      {"SingleFileBeforeAFolder", {"{dir}/good", "{dir}/bad.png", "{dir}/mixed"},
+       "Couldn't open source path '{dir}/bad.png'", 20},
+  };
+  for (const StopCase& c : cases) {
+    atlas->sourcePaths.clear();
+    for (const std::string& source : c.sources) atlas->sourcePaths.push_back(WithDir(source, dir.path()));
+    std::string message;
+    EXPECT_EQ(CollectImages(message), 0) << c.name;
+    EXPECT_EQ(message, WithDir(c.message, dir.path())) << c.name;
+    // The records before the failure, in walk order.
+    std::vector<std::string> expected;
+    for (const std::string& source : atlas->sourcePaths) {
+      const auto names = platform::ListFolderSorted(source);
+      if (!names) continue;
+      for (const std::string& name : *names) expected.push_back(platform::StripAll(name));
+    }
+    expected.resize(c.recordsBefore);
+    std::vector<std::string> collected;
+    for (const auto& image : importedImages()) collected.push_back(image->name);
+    EXPECT_EQ(collected, expected) << c.name;
+    FreeImages();
+  }
 }
 
 TEST_F(MakePipeline, SourcePathsAreTakenInListOrder) {

@@ -49,6 +49,16 @@ TEST(FileSystem, DeletesFilesButNotFolders) {
   EXPECT_EQ(FileType(dir.path()), PathType::Folder);
 }
 
+TEST(FileSystem, MakesWayForANewFileExceptAtAFolder) {
+  test::TempDir dir;
+  const std::string file = dir.Write("old.png", "x");
+  EXPECT_TRUE(ClearForNewFile(file));
+  EXPECT_EQ(FileType(file), PathType::None);
+  EXPECT_TRUE(ClearForNewFile(file));
+  EXPECT_FALSE(ClearForNewFile(dir.path()));
+  EXPECT_EQ(FileType(dir.path()), PathType::Folder);
+}
+
 TEST(FileSystem, AtomicWriteReplacesWholeOrLeavesTheOldFile) {
   test::TempDir dir;
   std::string file = dir.Write("project.ornivel", "old");

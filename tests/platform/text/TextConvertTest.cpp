@@ -1,10 +1,13 @@
-// Text-to-number reading, number text and the sorted-name order.
+// Text-to-number reading, number text, the sorted-name order and the debug
+// log.
 #include "platform/text/TextConvert.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/text/DebugLog.h"
@@ -67,6 +70,30 @@ TEST(DebugLog, DiscardsByDefaultAndFeedsAnInstalledSink) {
   SetDebugLogSink(previous);
   DebugLog("after");
   EXPECT_EQ(lines, std::vector<std::string>{"Read error in x.png"});
+}
+
+TEST(DebugLog, ABufferKeepsItsOwnThreadsLinesUntilTheyAreHandedOn) {
+  std::vector<std::string> lines;
+  DebugLogSink previous = SetDebugLogSink([&](std::string_view line) { lines.emplace_back(line); });
+  std::vector<std::string> workerLines;
+  std::thread worker([&] {
+    DebugLogBuffer buffer;
+    DebugLog("one");
+    {
+      DebugLogBuffer inner;
+      DebugLog("inner");
+      EXPECT_EQ(inner.Take(), std::vector<std::string>{"inner"});
+    }
+    DebugLog("two");
+    workerLines = buffer.Take();
+    EXPECT_TRUE(buffer.Take().empty());
+  });
+  worker.join();
+  EXPECT_TRUE(lines.empty());
+  DebugLog("calling thread");
+  DebugLogLines(workerLines);
+  SetDebugLogSink(previous);
+  EXPECT_EQ(lines, (std::vector<std::string>{"calling thread", "one", "two"}));
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+// Loading many files on the workers of a pool: the images come back in path
+// order up to the first file that gives none, whatever the number of
+// workers, and the debug log hears only the files a one-by-one load would
+// have read, on the calling thread.
+#include "toolkit/image/ImageBatchLoad.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/text/DebugLog.h"
+#include "tests/support/TempDir.h"
+#include "tests/toolkit/image/Fixtures.h"
+#include "toolkit/image/ImageToolKit.h"
+
+namespace ornivel {
+namespace {
+
+class ImageBatch : public ::testing::Test {
+ protected:
+  // File i is a PNG of (i + 1) x 2 pixels, or the given bytes for the
+  // indices in `broken`.
+  std::vector<std::string> Files(int count, const std::vector<std::pair<int, std::string>>& broken) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+      std::string bytes;
+      for (const auto& [index, content] : broken) {
+        if (index == i) bytes = content;
+      }
+      if (bytes.empty()) bytes = test::EncodePng(*test::MakeImage(i + 1, 2, [i](int x, int) { return test::Argb(255, i, x, 7); }));
+      paths.push_back(dir.Write("f" + std::to_string(100 + i) + ".png", bytes));
+    }
+    return paths;
+  }
+  test::TempDir dir;
+};
+
+TEST_F(ImageBatch, ImagesComeInPathOrderUpToTheFirstFileThatGivesNone) {
+  const std::vector<std::string> paths = Files(40, {{13, "not an image"}, {30, "neither"}});
+  for (const unsigned workers : {1u, 3u, 8u}) {
+    WorkerPool pool(workers);
+    const QuorImageBatch batch = LoadImageToolKits(paths, pool);
+    ASSERT_EQ(batch.firstFailure, std::optional<std::size_t>(13)) << workers;
+    ASSERT_EQ(batch.images.size(), 13u) << workers;
+    for (std::size_t i = 0; i < batch.images.size(); ++i) {
+      const QuorImageToolKit& image = *batch.images[i];
+      EXPECT_EQ(image.Width(), static_cast<int>(i) + 1) << workers;
+      EXPECT_EQ(test::PixelAt(image, 0, 0), test::Argb(255, static_cast<unsigned>(i), 0, 7)) << workers;
+      // Stored as a one-by-one load stores it.
+      const auto alone = LoadImageToolKit(paths[i], 0, 0);
+      EXPECT_EQ(image.path, alone->path);
+      EXPECT_EQ(image.Frame, 0);
+      EXPECT_EQ(image.shared, 0);
+    }
+  }
+}
+
+TEST_F(ImageBatch, EveryFileGivesAnImageOrNoneAreAsked) {
+  WorkerPool pool(4);
+  const QuorImageBatch all = LoadImageToolKits(Files(25, {}), pool);
+  EXPECT_FALSE(all.firstFailure);
+  EXPECT_EQ(all.images.size(), 25u);
+  const QuorImageBatch none = LoadImageToolKits({}, pool);
+  EXPECT_FALSE(none.firstFailure);
+  EXPECT_TRUE(none.images.empty());
+}
+
+TEST_F(ImageBatch, TheDebugLogHearsTheFilesUpToTheFirstFailureOnTheCallingThread) {
+  // GIF content cut short logs a read error naming its file.
+  const std::string gif = test::EncodeGif(4, 4, {test::Argb(255, 1, 2, 3)});
+  const std::string cut = gif.substr(0, 20);
+  const std::vector<std::string> paths = Files(30, {{6, cut}, {20, cut}});
+  std::vector<std::string> lines;
+  std::vector<std::thread::id> threads;
+  const platform::DebugLogSink previous = platform::SetDebugLogSink([&](std::string_view line) {
+    lines.emplace_back(line);
+    threads.push_back(std::this_thread::get_id());
+  });
+  WorkerPool pool(4);
+  const QuorImageBatch batch = LoadImageToolKits(paths, pool);
+  platform::SetDebugLogSink(previous);
+  EXPECT_EQ(batch.firstFailure, std::optional<std::size_t>(6));
+  EXPECT_EQ(lines, std::vector<std::string>{"Read error in " + paths[6]});
+  for (const std::thread::id thread : threads) EXPECT_EQ(thread, std::this_thread::get_id());
+}
+
+}  // namespace
+}  // namespace ornivel
