@@ -18,6 +18,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export ORNIVEL_REGISTRY_DIR="$scratch/registry"
 export TMPDIR="$scratch"
+# Qt keeps the file dialogs' history under the user's configuration folder.
+export XDG_CONFIG_HOME="$scratch/config"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -2,6 +2,7 @@
 #include "platform/events/TimerService.h"
 
 #include <chrono>
+#include <utility>
 
 namespace ornivel::platform {
 
@@ -20,9 +21,7 @@ TimerService* installed = nullptr;
 }  // namespace
 
 TimerService* InstallTimerService(TimerService* service) {
-  TimerService* previous = installed;
-  installed = service;
-  return previous;
+  return std::exchange(installed, service);
 }
 
 TimerService& CurrentTimerService() {

@@ -1,6 +1,8 @@
 // The one installed set of desktop services.
 #include "toolkit/helpers/DesktopServices.h"
 
+#include <utility>
+
 namespace ornivel {
 
 namespace {
@@ -8,9 +10,7 @@ DesktopServices* installedServices = nullptr;
 }  // namespace
 
 DesktopServices* InstallDesktopServices(DesktopServices* services) {
-  DesktopServices* previous = installedServices;
-  installedServices = services;
-  return previous;
+  return std::exchange(installedServices, services);
 }
 
 DesktopServices* InstalledDesktopServices() { return installedServices; }

@@ -1,6 +1,8 @@
 // The one installed system driver, and the poll that forwards to it.
 #include "toolkit/helpers/SystemDriver.h"
 
+#include <utility>
+
 namespace ornivel {
 
 namespace {
@@ -8,9 +10,7 @@ SystemDriver* installedDriver = nullptr;
 }  // namespace
 
 SystemDriver* InstallSystemDriver(SystemDriver* driver) {
-  SystemDriver* previous = installedDriver;
-  installedDriver = driver;
-  return previous;
+  return std::exchange(installedDriver, driver);
 }
 
 void PollSystemDriver() {
