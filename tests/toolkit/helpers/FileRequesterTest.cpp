@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDir.h"
 #include "tests/toolkit/helpers/FakeDesktop.h"
 
 namespace ornivel {
@@ -13,13 +14,16 @@ namespace {
 using Paths = std::vector<std::string>;
 
 TEST(FileRequesterTest, StartsInTheStartPathsFolderWithItsName) {
+  // An absolute start path of a few folders: the temporary folder's.
+  const test::TempDir dir;
   const struct {
-    const char* startPath;
-    const char* folder;
-    const char* name;
+    std::string startPath;
+    std::string folder;
+    std::string name;
   } cases[] = {
       {"atlas.xml", "", "atlas.xml"},
-      {"/home/user/atlas.xml", "/home/user", "atlas.xml"},
+      {dir.File("atlas.xml"), dir.path(), "atlas.xml"},
+      {"art/sprites/atlas.xml", "art/sprites", "atlas.xml"},
       {"C:\\art\\atlas.xml", "C:/art", "atlas.xml"},
       {"img/", "img", ""},
       {"/atlas.xml", "/", "atlas.xml"},
