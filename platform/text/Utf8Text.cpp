@@ -7,10 +7,8 @@ namespace {
 // U+FFFD REPLACEMENT CHARACTER.
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
-// The length of the well-formed UTF-8 sequence at text[at] and, through
-// code, the character it encodes; 0 when the bytes there start none (a stray
-// continuation byte, an overlong form, a surrogate, a value above U+10FFFF,
-// a sequence cut short).
+}  // namespace
+
 std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& code) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
   const unsigned char lead = byte(0);
@@ -46,8 +44,6 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& code) {
   }
   return length;
 }
-
-}  // namespace
 
 std::string ReplaceMalformedUtf8(std::string_view text, bool (*refused)(char32_t code)) {
   std::string clean;

@@ -4,6 +4,7 @@
 // to say.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,11 @@ namespace ornivel::platform {
 // each character for which `refused` answers true written as one U+FFFD too.
 // Without `refused` every well-formed character is kept.
 std::string ReplaceMalformedUtf8(std::string_view text, bool (*refused)(char32_t code) = nullptr);
+
+// The length of the well-formed UTF-8 sequence at text[at] (at below the
+// text's size) and, through code, the character it encodes; 0 when the bytes
+// there start none: a stray continuation byte, an overlong form, a
+// surrogate, a value above U+10FFFF, a sequence cut short.
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& code);
 
 }  // namespace ornivel::platform

@@ -1,6 +1,8 @@
 // Character boundaries in UTF-8 texts.
 #include "toolkit/helpers/Utf8.h"
 
+#include "platform/text/Utf8Text.h"
+
 namespace ornivel {
 
 namespace {
@@ -34,17 +36,8 @@ std::size_t Utf8LastCharLength(std::string_view text) {
 }
 
 bool IsOneUtf8Char(std::string_view text) {
-  if (text.empty() || Utf8FirstCharLength(text) != text.size()) return false;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (text.size() == 1) return lead < 0x80;
-  char32_t code = lead & (0x7F >> text.size());
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (!IsContinuation(byte)) return false;
-    code = code << 6 | (byte & 0x3F);
-  }
-  constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  return code >= smallest[text.size()] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+  char32_t code = 0;
+  return !text.empty() && platform::DecodeUtf8(text, 0, code) == text.size();
 }
 
 }  // namespace ornivel

@@ -3,12 +3,11 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 
+#include "tests/support/Golden.h"
 #include "tests/toolkit/image/Fixtures.h"
 #include "toolkit/image/GifPages.h"
 #include "toolkit/image/GifScreen.h"
@@ -127,16 +126,9 @@ const char* const kGifsBeyondTheirScreen[] = {
     "image/gif-second-frame-far-right-of-screen.gif",
 };
 
-std::string TestDataFile(const std::string& name) {
-  std::ifstream in(std::string(ORNIVEL_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 TEST(ImageDecodeTest, AnimationsWithFramesBeyondTheirScreenAreNoImage) {
   for (const char* name : kGifsBeyondTheirScreen) {
-    const std::string bytes = TestDataFile(name);
+    const std::string bytes = test::ReadTestData(name);
     ASSERT_FALSE(bytes.empty()) << name;
     EXPECT_FALSE(GifFramesInsideScreen(bytes)) << name;
     for (int frame = 0; frame < 3; ++frame) {
