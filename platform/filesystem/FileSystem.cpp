@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/filesystem/DescriptorWrite.h"
 #include "platform/text/TextConvert.h"
 
 namespace ornivel::platform {
@@ -32,21 +33,6 @@ std::size_t ExtensionDot(std::string_view path) {
   std::size_t dot = path.rfind('.');
   if (dot == std::string_view::npos || dot < segmentStart) return std::string_view::npos;
   return dot;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -140,7 +126,7 @@ bool WriteFileAtomically(const std::string& destination, std::string_view bytes)
   // ones for a new file (mkstemp makes it readable by the owner only).
   struct stat old {};
   mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAllToDescriptor(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(temporary.c_str());
@@ -192,7 +178,7 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   // write() reports a full disk at once on local file systems; close()
   // reports what a network file system reports only then.
-  bool ok = WriteAll(fd, bytes);
+  bool ok = WriteAllToDescriptor(fd, bytes);
   ok = ::close(fd) == 0 && ok;
   if (!ok && regular) ::unlink(path.c_str());
   return ok;
@@ -219,5 +205,15 @@ std::string StripExt(std::string_view path) {
 }
 
 std::string StripAll(std::string_view path) { return StripExt(StripDir(path)); }
+
+bool WriteAllToDescriptor(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
 
 }  // namespace ornivel::platform

@@ -16,7 +16,7 @@ enum class NewFileOutcome {
 
 // Creates path as a new file readable and writable by its owner only (mode
 // 0600), refusing any existing entry and never following a link, then writes
-// the bytes in blocks of 4096, checking every write and the close. On a
+// the bytes, checking every write and the close. On a
 // failure after creating it, the partial file is deleted.
 NewFileOutcome WriteNewFile(const std::string& path, std::string_view bytes);
 
