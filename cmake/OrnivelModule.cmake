@@ -11,7 +11,8 @@ endif()
 # ornivel_module(<target> DIR <folder> [DEPS <targets>...])
 # Every .cpp below <folder> (not in sub-folders that hold their own module)
 # becomes part of <target>. Includes are rooted at the checkout, so code says
-# #include "toolkit/image/ImageToolKit.h".
+# #include "toolkit/image/ImageToolKit.h". DEPS names the modules whose
+# headers the folder's files include, and the outside libraries they include.
 function(ornivel_module target)
   cmake_parse_arguments(M "" "DIR" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${M_DIR}/*.cpp")
@@ -25,12 +26,6 @@ function(ornivel_module target)
     target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} INTERFACE ${M_DEPS})
   endif()
-endfunction()
-
-# ornivel_layer(<target> <module targets>...): the layer as one name to link.
-function(ornivel_layer target)
-  add_library(${target} INTERFACE)
-  target_link_libraries(${target} INTERFACE ${ARGN})
 endfunction()
 
 # ornivel_test(<target> DIR <folder> [NO_MAIN] [DEPS <targets>...])
