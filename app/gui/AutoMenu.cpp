@@ -190,10 +190,8 @@ std::shared_ptr<QuorAutoMenuItem> QuorAutoMenu::AddItem(const std::string& path,
       parent->children = std::make_unique<QuorAutoMenuItemList>();
     }
     parent->children->push_back(item);
-    item->parentLink = std::prev(parent->children->end());
   }
   items.push_back(item);
-  item->menuLink = std::prev(items.end());
   paths.emplace(fixed, item);
   if (item->menuGadget != nullptr) {
     Lookup.emplace(item->menuGadget, item);

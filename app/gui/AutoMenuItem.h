@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <list>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "platform/gui/Gadget.h"
@@ -39,10 +38,6 @@ class QuorAutoMenuItem : public QuorObject {
   // as it is (the entry's text changes only when the title does). 0.
   virtual std::int32_t SetTitle(const std::string& title, std::int32_t translate);
 
-  // Its place in its menu's items.
-  std::optional<QuorAutoMenuItemList::iterator> menuLink;
-  // Its place in its parent's children; none at the top level.
-  std::optional<QuorAutoMenuItemList::iterator> parentLink;
   std::weak_ptr<QuorAutoMenu> menu;
   // The item of the enclosing sub-menu; none at the top level.
   std::weak_ptr<QuorAutoMenuItem> parent;

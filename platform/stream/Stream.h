@@ -36,7 +36,6 @@ class Stream {
   // Moves to an absolute position; it may lie past the end (the next read
   // then gets nothing). False when the stream cannot seek.
   virtual bool Seek(std::int64_t position) = 0;
-  virtual bool CanSeek() const { return true; }
   // Ends the stream's use of its file. False when the system reports that
   // the file could not be closed cleanly (a network file system may report
   // a failed write only here); a stream without a file closes with true.

@@ -14,11 +14,7 @@ std::string NormalisePath(std::string_view path, std::string_view separator, int
   text.reserve(path.size());
   for (const char c : path) {
     if (c == '\\' || c == '/') {
-      if (separator == "/") {
-        text += '/';
-      } else {
-        text += separator;
-      }
+      text += separator;
     } else {
       text += c;
     }
@@ -59,7 +55,6 @@ std::string NormalisePath(std::string_view path, std::string_view separator, int
   result.append(view.substr(begin, end - begin));
   return result;
 }
-
 
 std::string NearestExistingDir(std::string_view path) {
   std::string candidate = NormalisePath(path, "/", 1);
