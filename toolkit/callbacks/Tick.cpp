@@ -50,6 +50,23 @@ void EndOfPasses() {
   }
 }
 
+// The arguments into the record's first four integers, texts and objects;
+// the record's other fields are left as they are.
+void PutArguments(const QuorTickArguments& arguments, quorCallbackData& record) {
+  record.int1 = arguments.int1;
+  record.int2 = arguments.int2;
+  record.int3 = arguments.int3;
+  record.int4 = arguments.int4;
+  record.string1 = arguments.string1;
+  record.string2 = arguments.string2;
+  record.string3 = arguments.string3;
+  record.string4 = arguments.string4;
+  record.object1 = arguments.object1;
+  record.object2 = arguments.object2;
+  record.object3 = arguments.object3;
+  record.object4 = arguments.object4;
+}
+
 std::shared_ptr<QuorTick> StartNewTick(std::int32_t total, std::vector<std::int32_t> distances,
                                        std::int32_t callbackId, const QuorTickArguments& arguments) {
   auto tick = std::make_shared<QuorTick>();
@@ -77,18 +94,7 @@ std::shared_ptr<QuorTick> QuorTick::OnCreate(std::int32_t total, std::vector<std
     haltUpdate = 1;
   }
   this->callbackId = callbackId;
-  callbackInt1 = arguments.int1;
-  callbackString1 = arguments.string1;
-  callbackObject1 = arguments.object1;
-  callbackInt2 = arguments.int2;
-  callbackString2 = arguments.string2;
-  callbackObject2 = arguments.object2;
-  callbackInt3 = arguments.int3;
-  callbackString3 = arguments.string3;
-  callbackObject3 = arguments.object3;
-  callbackInt4 = arguments.int4;
-  callbackString4 = arguments.string4;
-  callbackObject4 = arguments.object4;
+  callbackArguments = arguments;
 
   TickModule& module = Module();
   if (!module.TickTimer) {
@@ -137,18 +143,7 @@ std::int32_t QuorTick::OnUpdate(std::int64_t now) {
   }
   haltUpdate = 0;
   quorCallbackData* data = GetCallbackData();
-  data->int1 = callbackInt1;
-  data->int2 = callbackInt2;
-  data->int3 = callbackInt3;
-  data->int4 = callbackInt4;
-  data->string1 = callbackString1;
-  data->string2 = callbackString2;
-  data->string3 = callbackString3;
-  data->string4 = callbackString4;
-  data->object1 = callbackObject1;
-  data->object2 = callbackObject2;
-  data->object3 = callbackObject3;
-  data->object4 = callbackObject4;
+  PutArguments(callbackArguments, *data);
   firing_ = true;
   FireCallback(callbackId, data);
   firing_ = false;

@@ -60,18 +60,8 @@ class QuorTick : public QuorObject {
   std::int32_t haltUpdate = 0;
   // The callback id each fire fires.
   std::int32_t callbackId = 0;
-  std::int32_t callbackInt1 = 0;
-  std::string callbackString1;
-  std::shared_ptr<QuorObject> callbackObject1;
-  std::int32_t callbackInt2 = 0;
-  std::string callbackString2;
-  std::shared_ptr<QuorObject> callbackObject2;
-  std::int32_t callbackInt3 = 0;
-  std::string callbackString3;
-  std::shared_ptr<QuorObject> callbackObject3;
-  std::int32_t callbackInt4 = 0;
-  std::string callbackString4;
-  std::shared_ptr<QuorObject> callbackObject4;
+  // What each fire puts into the record.
+  QuorTickArguments callbackArguments;
   // Its entry among the live ticks; none while the tick is not running.
   std::optional<QuorTickList::iterator> link;
   // Its entry among the ticks stopped during the current timer pass; none

@@ -115,15 +115,7 @@ std::string MapToQueryString(const std::map<std::string, std::string>& map) {
   return query;
 }
 
-std::string EscapeQueryText(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (const char c : text) {
-    if (c == '&' || c == '=') escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
-}
+std::string EscapeQueryText(std::string_view text) { return EscapeWithBackslash(text, "&="); }
 
 std::string JoinQueryStrings(std::string_view first, std::string_view second) {
   if (first.empty()) return TrimBlanks(second);

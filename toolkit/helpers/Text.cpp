@@ -151,15 +151,17 @@ std::string TitleCase(std::string_view text) {
   return titled;
 }
 
-std::string EscapeString(std::string_view text) {
+std::string EscapeWithBackslash(std::string_view text, std::string_view special) {
   std::string escaped;
   escaped.reserve(text.size());
   for (const char c : text) {
-    if (c == '\\' || c == '"') escaped += '\\';
+    if (special.find(c) != std::string_view::npos) escaped += '\\';
     escaped += c;
   }
   return escaped;
 }
+
+std::string EscapeString(std::string_view text) { return EscapeWithBackslash(text, "\\\""); }
 
 std::string UnescapeString(std::string_view text) {
   std::string plain;

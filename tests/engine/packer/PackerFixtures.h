@@ -1,6 +1,7 @@
 // What the packer tests and benchmark build their packers with: a maxrects
 // packer made through CreatePacker, the packer and the reference packer
-// loaded with one workload, and a system driver that counts its polls.
+// loaded with one workload (the driver that counts the polls is
+// tests/toolkit/helpers/CountingDriver.h).
 #pragma once
 
 #include <memory>
@@ -9,7 +10,7 @@
 #include "engine/packer/QuorPackerMaxRects.h"
 #include "tests/engine/packer/PackerWorkload.h"
 #include "tests/engine/packer/ReferencePacker.h"
-#include "toolkit/helpers/SystemDriver.h"
+#include "tests/toolkit/helpers/CountingDriver.h"
 
 namespace ornivel::test {
 
@@ -34,19 +35,5 @@ inline ReferencePacker ReferenceFor(const PackerWorkload& workload) {
   for (const auto& [width, height] : workload.sizes) reference.Add(width, height);
   return reference;
 }
-
-// Installed while it lives; counts the polls that reach it.
-class CountingDriver : public SystemDriver {
- public:
-  CountingDriver() : previous_(InstallSystemDriver(this)) {}
-  ~CountingDriver() override { InstallSystemDriver(previous_); }
-  CountingDriver(const CountingDriver&) = delete;
-  CountingDriver& operator=(const CountingDriver&) = delete;
-  void PollPendingMessages() override { ++polls; }
-  int polls = 0;
-
- private:
-  SystemDriver* previous_;
-};
 
 }  // namespace ornivel::test

@@ -2,28 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/toolkit/helpers/CountingDriver.h"
+
 namespace ornivel {
 namespace {
 
-class CountingDriver : public SystemDriver {
- public:
-  void PollPendingMessages() override { ++polls; }
-  int polls = 0;
-};
-
-// Installs a driver for one test and puts back whatever was there before.
-class ScopedDriver {
- public:
-  explicit ScopedDriver(SystemDriver* driver) : previous_(InstallSystemDriver(driver)) {}
-  ~ScopedDriver() { InstallSystemDriver(previous_); }
-
- private:
-  SystemDriver* previous_;
-};
-
 TEST(SystemDriverTest, PollReachesTheInstalledDriverOncePerCall) {
-  CountingDriver driver;
-  ScopedDriver installed(&driver);
+  test::CountingDriver driver;
   PollSystemDriver();
   PollSystemDriver();
   PollSystemDriver();
@@ -32,15 +17,14 @@ TEST(SystemDriverTest, PollReachesTheInstalledDriverOncePerCall) {
 
 // Uninstalling leaves no driver: the last poll reaches neither.
 TEST(SystemDriverTest, InstallReturnsThePreviousDriver) {
-  CountingDriver first;
-  CountingDriver second;
-  ScopedDriver outer(&first);
-  EXPECT_EQ(InstallSystemDriver(&second), &first);
+  test::CountingDriver first;
+  test::CountingDriver second;
+  EXPECT_EQ(InstallSystemDriver(&first), &second);
   PollSystemDriver();
-  EXPECT_EQ(InstallSystemDriver(nullptr), &second);
+  EXPECT_EQ(InstallSystemDriver(nullptr), &first);
   PollSystemDriver();
-  EXPECT_EQ(first.polls, 0);
-  EXPECT_EQ(second.polls, 1);
+  EXPECT_EQ(first.polls, 1);
+  EXPECT_EQ(second.polls, 0);
 }
 
 // A driver whose handler polls again (as an event hook inside a make may):
@@ -53,7 +37,7 @@ TEST(SystemDriverTest, NestedPollIsForwarded) {
     }
     int polls = 0;
   } driver;
-  ScopedDriver installed(&driver);
+  test::ScopedSystemDriver installed(&driver);
   PollSystemDriver();
   EXPECT_EQ(driver.polls, 2);
 }

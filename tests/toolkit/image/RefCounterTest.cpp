@@ -14,15 +14,6 @@ class CountingToolkit : public QuorToolkit {
   int freed = 0;
 };
 
-// Registers toolkit as shared under key, with one use.
-void RegisterShared(const std::shared_ptr<QuorRefCounter>& registry,
-                    const std::shared_ptr<QuorToolkit>& toolkit, const std::string& key) {
-  toolkit->shared = 1;
-  toolkit->sharedKey = key;
-  toolkit->sharedRefCounter = registry;
-  registry->add(key, toolkit);
-}
-
 class RefCounterTest : public ::testing::Test {
  protected:
   std::shared_ptr<CountingToolkit> a = std::make_shared<CountingToolkit>();
@@ -125,7 +116,7 @@ TEST(ToolkitTest, UnsharedCountsItsOwnUses) {
 TEST(ToolkitTest, SharedCountsOnItsRegistryEntry) {
   auto registry = std::make_shared<QuorRefCounter>();
   auto toolkit = std::make_shared<CountingToolkit>();
-  RegisterShared(registry, toolkit, "[a.png][0]");
+  RegisterSharedToolkit(toolkit, registry, "[a.png][0]");
 
   toolkit->Use();
   EXPECT_EQ(registry->CountOf("[a.png][0]"), 2);
@@ -145,7 +136,7 @@ TEST(ToolkitTest, SharedCountsOnItsRegistryEntry) {
 TEST(ToolkitTest, StaleHolderLeavesNewEntryUnderSameKeyAlone) {
   auto registry = std::make_shared<QuorRefCounter>();
   auto old = std::make_shared<CountingToolkit>();
-  RegisterShared(registry, old, "k");
+  RegisterSharedToolkit(old, registry, "k");
   old->Free(1);
 
   auto fresh = std::make_shared<CountingToolkit>();
@@ -174,7 +165,7 @@ TEST(ToolkitTest, FreeOfToolkitHeldOnlyByRegistryIsSafe) {
   QuorToolkit* raw = nullptr;
   {
     auto toolkit = std::make_shared<Watched>(freed);
-    RegisterShared(registry, toolkit, "k");
+    RegisterSharedToolkit(toolkit, registry, "k");
     watch = toolkit;
     raw = toolkit.get();
   }
