@@ -1,7 +1,7 @@
 // The file system as the tool sees it: the type of a path, sorted folder
 // listings, deleting and atomically replacing files, and the path splits used
-// everywhere ("\" and "/" both separate folders). Stands in for the Windows
-// file calls; paths are UTF-8 texts used as the operating system gives them.
+// everywhere ("\" and "/" both separate folders). Paths are UTF-8 texts used
+// as the operating system gives them.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,7 @@
 // The numbers shared by the settings store and its callers: key handles, the
-// four predefined roots, result codes, value types and access rights. The
-// values are the ones Windows gives its registry, so callers read the same.
+// four predefined roots, result codes, value types and access rights.
+// Callers use them by name; a result code other than 0 says why an
+// operation failed.
 #pragma once
 
 #include <cstddef>

@@ -190,8 +190,12 @@ std::unique_ptr<QuorImageInfo> GifBody(EndianReader& reader, const std::string& 
 
 // ---- JPEG ----
 
-// Moves past k bytes: by reading them on web streams (which cannot seek),
-// by seeking (backwards for a negative k) on every other stream.
+// Moves past k bytes: over HTTP by reading them, so a negative k moves
+// nothing and data that run out fail at once; on every other stream by
+// seeking, backwards for a negative k (a move before the start fails at
+// once, one past the end at the next read). An HTTP stream could seek as
+// well (it is held in memory); the two ways differ only for a negative k and
+// a move past the end.
 void MovePast(EndianReader& reader, std::int64_t k, bool overHttp) {
   if (overHttp) {
     for (std::int64_t i = 0; i < k; ++i) reader.Byte();

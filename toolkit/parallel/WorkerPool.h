@@ -1,8 +1,10 @@
 // Worker threads that live for one call: the caller hands tasks in, they run
 // on the workers in the order given, and the pool finishes them all before it
 // ends. Nothing outlives the call that made the pool; what the tasks share
-// with the calling thread is theirs to guard. The encoders and loaders that
-// use it are in toolkit/png and toolkit/image.
+// with the calling thread is theirs to guard. Its users: the PNG encoder
+// (toolkit/png), the image loads and page encodes of toolkit/image, the
+// make's image collection (engine/build) and the page output of the
+// exporters (engine/exporters).
 #pragma once
 
 #include <condition_variable>
