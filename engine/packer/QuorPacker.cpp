@@ -22,6 +22,74 @@ int ClampToInt(std::int64_t value) {
                                                    std::numeric_limits<int>::max()));
 }
 
+// What the page search knows of the rectangles before it tries a side.
+struct RectBounds {
+  bool none = true;
+  int longestSide = 0;
+  int shortestSide = std::numeric_limits<int>::max();
+  // The sum of the areas of the rectangles with both sides above 0, held at
+  // kAreaCap.
+  std::int64_t totalArea = 0;
+};
+
+RectBounds MeasureRects(const std::vector<std::unique_ptr<QuorPackerRect>>& rects) {
+  RectBounds bounds;
+  bounds.none = rects.empty();
+  for (const auto& rect : rects) {
+    bounds.longestSide = std::max({bounds.longestSide, rect->width, rect->Height});
+    bounds.shortestSide = std::min({bounds.shortestSide, rect->width, rect->Height});
+    // Held at kAreaCap: one area is below it, so the sum cannot overflow.
+    if (rect->width > 0 && rect->Height > 0) {
+      bounds.totalArea =
+          std::min(kAreaCap, bounds.totalArea + static_cast<std::int64_t>(rect->width) * rect->Height);
+    }
+  }
+  return bounds;
+}
+
+// False when a square page whose usable side (its side less the border and
+// spacing on both edges) is usable cannot hold every rectangle, so it needs
+// no try: on a square page a rectangle fits the usable area in either
+// orientation exactly when its longer side does, and the placed rectangles
+// cannot cover more than the usable area. With a negative spacing placed
+// rectangles may overlap, so the area bound does not hold and every side is
+// tried.
+bool MayHoldAll(const RectBounds& bounds, int spacing, std::int64_t usable) {
+  if (bounds.none || spacing < 0) return true;
+  if (bounds.shortestSide < 1 || bounds.longestSide > usable) return false;
+  // The square of a usable side beyond 2^31 (a border far below 0) would
+  // leave the 64-bit range; such a side is simply tried.
+  return usable > kUsableCap || bounds.totalArea <= usable * usable;
+}
+
+// The packer's state that BestFit puts back when it finds no layout.
+struct PackerState {
+  int width = 0;
+  int height = 0;
+  int canSplit = 0;
+  int sheetTotal = 0;
+  int errorsTotal = 0;
+  std::vector<QuorPackerRect> rects;
+};
+
+PackerState SaveState(const QuorPacker& packer) {
+  return {packer.Width, packer.Height, packer.canSplit, packer.sheetTotal, packer.errorsTotal, packer.CopyRects()};
+}
+
+void RestoreState(QuorPacker& packer, const PackerState& state) {
+  packer.Width = state.width;
+  packer.Height = state.height;
+  packer.canSplit = state.canSplit;
+  packer.sheetTotal = state.sheetTotal;
+  // The error count goes back with the rectangles' errors (and a subclass
+  // puts its sheets back), so that it still counts the rectangles that carry
+  // an error and the sheets still hold what the rectangles say.
+  packer.errorsTotal = state.errorsTotal;
+  // The same rectangle objects get their old fields back, so the callers'
+  // pointers to them stay good.
+  for (std::size_t i = 0; i < packer.rects.size(); ++i) *packer.rects[i] = state.rects[i];
+}
+
 }  // namespace
 
 int QuorPacker::CompareByArea(const QuorPackerRect& a, const QuorPackerRect& b) {
@@ -77,67 +145,32 @@ int QuorPacker::hasError(int n) const {
 int QuorPacker::BestFit(int smallestSide, int largestSide) {
   const int smallest = PowerOfTwoFloor(smallestSide);
   const int largest = PowerOfTwoFloor(largestSide);
-  const int keptWidth = Width;
-  const int keptHeight = Height;
-  const int keptSplit = canSplit;
-  const int keptSheetTotal = sheetTotal;
-  const int keptErrors = errorsTotal;
-  const std::vector<QuorPackerRect> keptRects = CopyRects();
-
-  int longestSide = 0;
-  int shortestSide = std::numeric_limits<int>::max();
-  std::int64_t totalArea = 0;
-  for (const auto& rect : rects) {
-    longestSide = std::max({longestSide, rect->width, rect->Height});
-    shortestSide = std::min({shortestSide, rect->width, rect->Height});
-    // Held at kAreaCap: one area is below it, so the sum cannot overflow.
-    if (rect->width > 0 && rect->Height > 0) {
-      totalArea = std::min(kAreaCap, totalArea + static_cast<std::int64_t>(rect->width) * rect->Height);
-    }
-  }
-  const std::int64_t margin = 2 * static_cast<std::int64_t>(border) + 2 * static_cast<std::int64_t>(spacing);
-  const int start = std::max(PowerOfTwoFloor(ClampToInt(longestSide + margin)), smallest);
-
-  // A page that cannot hold every rectangle needs no try: on a square page a
-  // rectangle fits the usable area in either orientation exactly when its
-  // longer side does, and the placed rectangles cannot cover more than the
-  // usable area. With a negative spacing placed rectangles may overlap, so
-  // the area bound does not hold and every side is tried.
-  const auto mayHoldAll = [&](std::int64_t side) {
-    if (rects.empty() || spacing < 0) return true;
-    // The square of a usable side beyond 2^31 (a border far below 0) would
-    // leave the 64-bit range; such a side is simply tried.
-    const std::int64_t usable = side - margin;
-    if (shortestSide < 1 || longestSide > usable) return false;
-    return usable > kUsableCap || totalArea <= usable * usable;
-  };
-
+  const PackerState kept = SaveState(*this);
   canSplit = 0;
+  if (FitOnOnePage(smallest, largest) != 0) return 1;
+  if (kept.canSplit != 0 && FitOnSplitPages(largest) != 0) return 1;
+  RestoreState(*this, kept);
+  return 0;
+}
+
+int QuorPacker::FitOnOnePage(int smallest, int largest) {
+  const RectBounds bounds = MeasureRects(rects);
+  const std::int64_t margin = 2 * static_cast<std::int64_t>(border) + 2 * static_cast<std::int64_t>(spacing);
+  const int start = std::max(PowerOfTwoFloor(ClampToInt(bounds.longestSide + margin)), smallest);
   // A start of 0 (nothing to place and no margin) is followed by 1, so the
   // sides always grow.
   for (std::int64_t side = start; side <= largest; side = side == 0 ? 1 : 2 * side) {
     Width = Height = static_cast<int>(side);
-    if (mayHoldAll(side) && RepackOnOnePage() != 0) return 1;
+    if (MayHoldAll(bounds, spacing, side - margin) && RepackOnOnePage() != 0) return 1;
   }
-  if (keptSplit != 0) {
-    Width = Height = largest;
-    canSplit = 1;
-    Repack();
-    if (errorsTotal == 0) return 1;
-  }
-
-  Width = keptWidth;
-  Height = keptHeight;
-  canSplit = keptSplit;
-  sheetTotal = keptSheetTotal;
-  // The error count goes back with the rectangles' errors (and a subclass
-  // puts its sheets back), so that it still counts the rectangles that carry
-  // an error and the sheets still hold what the rectangles say.
-  errorsTotal = keptErrors;
-  // The same rectangle objects get their old fields back, so the callers'
-  // pointers to them stay good.
-  for (std::size_t i = 0; i < rects.size(); ++i) *rects[i] = keptRects[i];
   return 0;
+}
+
+int QuorPacker::FitOnSplitPages(int largest) {
+  Width = Height = largest;
+  canSplit = 1;
+  Repack();
+  return errorsTotal == 0 ? 1 : 0;
 }
 
 }  // namespace ornivel

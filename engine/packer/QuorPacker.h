@@ -94,6 +94,17 @@ class QuorPacker {
   // at the first rectangle that fails: the caller keeps the layout only when
   // this returns 1.
   virtual int RepackOnOnePage() = 0;
+
+ private:
+  // BestFit's side search: tries the square power-of-two sides from the
+  // smallest that can hold the longest rectangle (and at least smallest) up
+  // to largest, skipping a side whose usable area cannot hold them all.
+  // 1 with the first one-page layout found kept; 0 when none was found (the
+  // page size and the rectangles then show the last try).
+  int FitOnOnePage(int smallest, int largest);
+  // BestFit's fallback: lays every rectangle out with splitting on, on as
+  // many pages of side largest as needed. 1 when none failed.
+  int FitOnSplitPages(int largest);
 };
 
 }  // namespace ornivel
