@@ -9,6 +9,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/NativeHandles.h"
+#include "platform/state/ModuleState.h"
 #include "platform/text/TextConvert.h"
 #include "toolkit/callbacks/Tick.h"
 #include "toolkit/helpers/Text.h"
@@ -26,14 +27,12 @@ struct AutoMenuModule {
   std::unique_ptr<QuorAutoMenuList> menus;
   // The emit hook, attached while there are menus.
   std::optional<int> hookId;
+  platform::OnceFlag setUp;
 };
 
 // Never destroyed, like the callback module's state: menus alive at exit
 // are not torn down after the modules they use.
-AutoMenuModule& Module() {
-  static AutoMenuModule* module = new AutoMenuModule;
-  return *module;
-}
+AutoMenuModule& Module() { return platform::ModuleState<AutoMenuModule>(); }
 
 // The gadget a pop-up is to be shown over, as the pop-up's tick carries it:
 // the gadget its proxies stand for, with the native handle of its window,
@@ -368,16 +367,13 @@ std::shared_ptr<QuorAutoMenu> CreateAutoMenu(platform::Gadget* window, std::int3
 const QuorAutoMenuList* AllAutoMenus() { return Module().menus.get(); }
 
 void AutoMenuModuleInit() {
-  static bool done = false;
-  if (done) {
-    return;
-  }
-  done = true;
-  // The base gadget's set-up sets up the GUI driver and the callback module
-  // first.
-  BaseGadgetModuleInit();
-  AutoMenuActionId = RegisterCallbackId("Auto Menu Action");
-  AutoMenuTickId = RegisterCallbackId("Auto Menu Tick");
+  platform::RunOnce(Module().setUp, [] {
+    // The base gadget's set-up sets up the GUI driver and the callback
+    // module first.
+    BaseGadgetModuleInit();
+    AutoMenuActionId = RegisterCallbackId("Auto Menu Action");
+    AutoMenuTickId = RegisterCallbackId("Auto Menu Tick");
+  });
 }
 
 }  // namespace ornivel::app

@@ -6,12 +6,19 @@
 
 #include "app/gui/GuiExtras.h"
 #include "platform/gui/GuiDriver.h"
+#include "platform/state/ModuleState.h"
 #include "platform/text/TextConvert.h"
 #include "toolkit/xml/Language.h"
 
 namespace ornivel::app {
 
 namespace {
+
+struct BaseGadgetModule {
+  platform::OnceFlag setUp;
+};
+
+BaseGadgetModule& Module() { return platform::ModuleState<BaseGadgetModule>(); }
 
 std::string IdText(std::int32_t id) { return platform::IntToText(id); }
 
@@ -171,15 +178,12 @@ std::int32_t QuorBaseGadget::SetTranslation(std::int32_t on, const std::string& 
 }
 
 void BaseGadgetModuleInit() {
-  static bool done = false;
-  if (done) {
-    return;
-  }
-  done = true;
-  platform::InitGuiDriver();
-  InitCallableModule();
-  InitLanguageModule();
-  GuiExtrasModuleInit();
+  platform::RunOnce(Module().setUp, [] {
+    platform::InitGuiDriver();
+    InitCallableModule();
+    InitLanguageModule();
+    GuiExtrasModuleInit();
+  });
 }
 
 }  // namespace ornivel::app

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "platform/state/ModuleState.h"
+
 namespace ornivel::platform {
 namespace {
 
@@ -12,11 +14,12 @@ struct EmbeddedFile {
   std::size_t size;
 };
 
-// Built during static initialisation, read-only afterwards.
-std::map<std::string, EmbeddedFile, std::less<>>& Table() {
-  static std::map<std::string, EmbeddedFile, std::less<>> table;
-  return table;
-}
+struct EmbedModule {
+  // Built during static initialisation, read-only afterwards.
+  std::map<std::string, EmbeddedFile, std::less<>> table;
+};
+
+std::map<std::string, EmbeddedFile, std::less<>>& Table() { return ModuleState<EmbedModule>().table; }
 
 const EmbeddedFile* Find(std::string_view name) {
   auto found = Table().find(name);

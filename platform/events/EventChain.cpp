@@ -5,6 +5,8 @@
 #include <deque>
 #include <vector>
 
+#include "platform/state/ModuleState.h"
+
 namespace ornivel::platform {
 
 namespace {
@@ -15,32 +17,34 @@ struct HookEntry {
   EmitEventHook hook;
 };
 
-// Kept in calling order: priority descending, then by id (the order added).
-std::vector<HookEntry>& Hooks() {
-  static std::vector<HookEntry> hooks;
-  return hooks;
-}
+struct EventChainModule {
+  // Kept in calling order: priority descending, then by id (the order added).
+  std::vector<HookEntry> hooks;
+  std::deque<GuiEvent> queue;
+  int nextHookId = 1;
+  long emittedCount = 0;
+  OnceFlag queueHookAdded;
+  int queueHookId = 0;
+};
 
-std::deque<GuiEvent>& Queue() {
-  static std::deque<GuiEvent> queue;
-  return queue;
-}
+EventChainModule& Module() { return ModuleState<EventChainModule>(); }
 
-int nextHookId = 1;
-long emittedCount = 0;
+std::vector<HookEntry>& Hooks() { return Module().hooks; }
+
+std::deque<GuiEvent>& Queue() { return Module().queue; }
 
 // The queue's own hook is added on first use of the chain, so it is there
 // whatever the order of static set-up.
 int QueueHookId() {
-  static const int id = [] {
-    const int queueId = nextHookId++;
-    Hooks().push_back({queueId, kEventQueuePriority, [](const GuiEvent& event) {
-                         Queue().push_back(event);
-                         return std::optional<GuiEvent>();
-                       }});
-    return queueId;
-  }();
-  return id;
+  EventChainModule& module = Module();
+  RunOnce(module.queueHookAdded, [&module] {
+    module.queueHookId = module.nextHookId++;
+    module.hooks.push_back({module.queueHookId, kEventQueuePriority, [](const GuiEvent& event) {
+                              Queue().push_back(event);
+                              return std::optional<GuiEvent>();
+                            }});
+  });
+  return module.queueHookId;
 }
 
 const HookEntry* FindHook(int hookId) {
@@ -57,7 +61,7 @@ const HookEntry* FindHook(int hookId) {
 int AddEmitEventHook(int priority, EmitEventHook hook) {
   QueueHookId();
   auto& hooks = Hooks();
-  const int id = nextHookId++;
+  const int id = Module().nextHookId++;
   // After every hook of higher or equal priority: equal ones added earlier
   // stay ahead.
   auto place = std::find_if(hooks.begin(), hooks.end(),
@@ -78,7 +82,7 @@ void RemoveEmitEventHook(int hookId) {
 
 void EmitEvent(const GuiEvent& event) {
   QueueHookId();
-  ++emittedCount;
+  ++Module().emittedCount;
   // The ids are taken before the pass: hooks may add and remove hooks while
   // they run, and each is looked up again before it is called.
   std::vector<int> order;
@@ -113,6 +117,6 @@ std::optional<GuiEvent> NextQueuedEvent() {
 
 bool HasQueuedEvent() { return !Queue().empty(); }
 
-long EmittedEventCount() { return emittedCount; }
+long EmittedEventCount() { return Module().emittedCount; }
 
 }  // namespace ornivel::platform

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/state/ModuleState.h"
+
 namespace ornivel::platform {
 
 namespace {
@@ -16,17 +18,22 @@ class SteadyClockOnly : public TimerService {
   std::int64_t Milliseconds() override { return SteadyClockMilliseconds(); }
 };
 
-TimerService* installed = nullptr;
+struct TimerModule {
+  SteadyClockOnly steadyClockOnly;
+  TimerService* installed = nullptr;
+};
+
+TimerModule& Module() { return ModuleState<TimerModule>(); }
 
 }  // namespace
 
 TimerService* InstallTimerService(TimerService* service) {
-  return std::exchange(installed, service);
+  return std::exchange(Module().installed, service);
 }
 
 TimerService& CurrentTimerService() {
-  static SteadyClockOnly steadyClockOnly;
-  return installed != nullptr ? *installed : steadyClockOnly;
+  TimerModule& module = Module();
+  return module.installed != nullptr ? *module.installed : module.steadyClockOnly;
 }
 
 std::int64_t SteadyClockMilliseconds() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/registry/SettingsStore.h"
+#include "platform/state/ModuleState.h"
 
 namespace ornivel::platform {
 namespace {
@@ -57,10 +58,7 @@ class HandleTable {
   RegistryHandle next_ = 0;
 };
 
-HandleTable& Handles() {
-  static HandleTable table;
-  return table;
-}
+HandleTable& Handles() { return ModuleState<HandleTable>(); }
 
 // The key a handle stands for, after checking that it holds the rights
 // needed.

@@ -7,15 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "platform/state/ModuleState.h"
+
 namespace ornivel::platform {
 namespace {
 
 constexpr const char* kAllowedProtocols = "http,https";
 constexpr long kMostRedirects = 5;
 
+struct CurlModule {
+  OnceFlag setUp;
+  bool ready = false;
+};
+
+// libcurl's global set-up, run once whichever thread downloads first.
 bool CurlReady() {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ready;
+  CurlModule& module = ModuleState<CurlModule>();
+  RunOnce(module.setUp, [&module] { module.ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+  return module.ready;
 }
 
 // The downloaded body, never longer than its cap.

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/state/ModuleState.h"
 #include "toolkit/callbacks/Tick.h"
 
 namespace ornivel {
@@ -27,14 +28,12 @@ struct CallbackModule {
   std::vector<std::string> CallbackNames;
   std::vector<std::unique_ptr<quorCallbackData>> CallbackDataPool;
   std::int32_t CallbackDepth = 0;
+  platform::OnceFlag setUp;
 };
 
 // Never destroyed: receivers still attached at exit are not torn down after
 // the modules they may use.
-CallbackModule& Module() {
-  static CallbackModule* module = new CallbackModule;
-  return *module;
-}
+CallbackModule& Module() { return platform::ModuleState<CallbackModule>(); }
 
 QuorCallbackHandlerList* HandlerList(std::int32_t id) {
   auto& lists = Module().CallbackHandlerLists;
@@ -185,13 +184,8 @@ std::int32_t CallbackCount() { return static_cast<std::int32_t>(Module().Callbac
 std::int32_t CallbackDepth() { return Module().CallbackDepth; }
 
 void InitCallableModule() {
-  static bool done = false;
-  if (done) {
-    return;
-  }
-  done = true;
   // The record pool needs no making: it starts empty and grows by depth.
-  InitTickModule();
+  platform::RunOnce(Module().setUp, [] { InitTickModule(); });
 }
 
 }  // namespace ornivel

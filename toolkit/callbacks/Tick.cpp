@@ -4,6 +4,7 @@
 #include "toolkit/callbacks/Tick.h"
 
 #include "platform/events/TimerService.h"
+#include "platform/state/ModuleState.h"
 #include "toolkit/callbacks/Callbacks.h"
 
 namespace ornivel {
@@ -19,14 +20,12 @@ struct TickModule {
   std::unique_ptr<platform::EventSource> TickTimer;
   std::optional<int> hookId;
   std::int32_t TickCallbackId = -1;
+  platform::OnceFlag setUp;
 };
 
 // Never destroyed, like the callback module's state: ticks alive at exit
 // hold objects that must not be torn down after the modules they use.
-TickModule& Module() {
-  static TickModule* module = new TickModule;
-  return *module;
-}
+TickModule& Module() { return platform::ModuleState<TickModule>(); }
 
 std::int64_t ClockNow() { return platform::CurrentTimerService().Milliseconds(); }
 
@@ -250,13 +249,10 @@ const platform::EventSource* TickTimer() { return Module().TickTimer.get(); }
 std::int32_t TickCallbackId() { return Module().TickCallbackId; }
 
 void InitTickModule() {
-  static bool done = false;
-  if (done) {
-    return;
-  }
-  done = true;
-  InitCallableModule();
-  Module().TickCallbackId = RegisterCallbackId("Tick");
+  platform::RunOnce(Module().setUp, [] {
+    InitCallableModule();
+    Module().TickCallbackId = RegisterCallbackId("Tick");
+  });
 }
 
 }  // namespace ornivel

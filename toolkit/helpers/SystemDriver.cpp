@@ -3,19 +3,27 @@
 
 #include <utility>
 
+#include "platform/state/ModuleState.h"
+
 namespace ornivel {
 
 namespace {
-SystemDriver* installedDriver = nullptr;
+
+struct SystemDriverModule {
+  SystemDriver* installed = nullptr;
+};
+
+SystemDriverModule& Module() { return platform::ModuleState<SystemDriverModule>(); }
+
 }  // namespace
 
 SystemDriver* InstallSystemDriver(SystemDriver* driver) {
-  return std::exchange(installedDriver, driver);
+  return std::exchange(Module().installed, driver);
 }
 
 void PollSystemDriver() {
-  if (installedDriver != nullptr) {
-    installedDriver->PollPendingMessages();
+  if (SystemDriver* driver = Module().installed) {
+    driver->PollPendingMessages();
   }
 }
 

@@ -5,23 +5,29 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/state/ModuleState.h"
 #include "toolkit/helpers/DesktopServices.h"
 
 namespace ornivel {
 
 namespace {
 
-bool moduleReady = false;
-std::array<int, 256> KeyTable{};
-std::string CachedTempDir;
-bool TempDirKnown = false;
+struct SystemExModule {
+  platform::OnceFlag setUp;
+  std::array<int, 256> KeyTable{};
+  std::string CachedTempDir;
+  bool TempDirKnown = false;
+};
+
+SystemExModule& Module() { return platform::ModuleState<SystemExModule>(); }
 
 // Codes from..to (inclusive) mapped to themselves.
 void MapToThemselves(int from, int to) {
-  for (int code = from; code <= to; ++code) KeyTable[static_cast<std::size_t>(code)] = code;
+  for (int code = from; code <= to; ++code) Module().KeyTable[static_cast<std::size_t>(code)] = code;
 }
 
 void FillKeyTable() {
+  std::array<int, 256>& KeyTable = Module().KeyTable;
   KeyTable.fill(0);
   for (const int code : {1, 2, 9, 12, 27}) MapToThemselves(code, code);
   MapToThemselves(32, 46);
@@ -45,14 +51,13 @@ void FillKeyTable() {
 }  // namespace
 
 int InitSystemExModule() {
-  if (moduleReady) return 0;
-  moduleReady = true;
-  FillKeyTable();
+  platform::RunOnce(Module().setUp, FillKeyTable);
   return 0;
 }
 
 int KeyToVirtualKey(int keyCode) {
   InitSystemExModule();
+  const std::array<int, 256>& KeyTable = Module().KeyTable;
   if (keyCode < 0 || keyCode >= static_cast<int>(KeyTable.size())) return 0;
   return KeyTable[static_cast<std::size_t>(keyCode)];
 }
@@ -67,8 +72,10 @@ int GlobalKeyDown(int keyCode) {
 int WindowsVersionCode() { return 0; }
 
 std::string TempDir(int refresh) {
-  if (TempDirKnown && !refresh) return CachedTempDir;
-  TempDirKnown = true;
+  SystemExModule& module = Module();
+  std::string& CachedTempDir = module.CachedTempDir;
+  if (module.TempDirKnown && !refresh) return CachedTempDir;
+  module.TempDirKnown = true;
   CachedTempDir.clear();
   std::error_code error;
   const std::string folder = std::filesystem::temp_directory_path(error).string();

@@ -55,8 +55,6 @@ std::uint64_t LoadLittleEndian(const std::uint8_t* bytes, std::size_t count) {
   return value;
 }
 
-bool initialised = false;
-
 }  // namespace
 
 QuorRegistryKey::~QuorRegistryKey() { close(); }
@@ -221,10 +219,8 @@ std::unique_ptr<QuorRegistryKey> OpenRegistryKey(std::string_view fullPath) {
 
 void InitRegistryKeyModule() {
   // A C++ class needs no run-time registration and this module names no
-  // callbacks, so the set-up is only its once-only guard; start-up still
-  // calls it first to keep the modules' set-up order in one place.
-  if (initialised) return;
-  initialised = true;
+  // callbacks or state, so there is nothing to set up; start-up still calls
+  // it first to keep the modules' set-up order in one place.
 }
 
 }  // namespace ornivel

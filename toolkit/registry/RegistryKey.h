@@ -86,8 +86,8 @@ std::unique_ptr<QuorRegistryKey> CreateRegistryKey(std::string_view fullPath);
 // Opens an existing key; nothing when it does not exist. Creates nothing.
 std::unique_ptr<QuorRegistryKey> OpenRegistryKey(std::string_view fullPath);
 
-// Set-up of the registry-key module; runs once (later calls return at once).
-// Start-up calls it before the other modules' set-ups.
+// Set-up of the registry-key module, which has nothing to set up: it does
+// nothing. Start-up calls it before the other modules' set-ups.
 void InitRegistryKeyModule();
 
 }  // namespace ornivel
