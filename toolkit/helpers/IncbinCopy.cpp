@@ -7,7 +7,6 @@
 #include "platform/filesystem/FileSystem.h"
 #include "platform/filesystem/NewFile.h"
 #include "platform/text/TextConvert.h"
-#include "toolkit/helpers/Path.h"
 #include "toolkit/helpers/SystemExtras.h"
 
 namespace ornivel {
@@ -35,10 +34,10 @@ std::string IncbinToTempFile(std::string_view path) {
   if (platform::LowerAscii(path.substr(0, platform::kIncbinPrefix.size())) != platform::kIncbinPrefix) {
     return {};
   }
-  const std::string temporary = TempDir(0);
-  if (temporary.empty()) return {};
-  // The root as temporary folder normalises to "", and gets its "/" back.
-  const std::string folder = NormalisePath(temporary, "/", 1) + "/";
+  // The folder exactly as the system names it, with its trailing "/": a "\"
+  // or a trailing blank is part of its name, never a separator or padding.
+  const std::string folder = TempDir(0);
+  if (folder.empty()) return {};
   return CopyEmbeddedFileToFolder(path.substr(platform::kIncbinPrefix.size()), folder);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
 #include "platform/text/Utf8Text.h"
+#include "toolkit/xml/XmlAttributeLimit.h"
 
 namespace ornivel {
 namespace {
@@ -35,17 +36,32 @@ void DropStructuredError(void*, xmlErrorPtr) {}
 void DropGenericError(void*, const char*, ...) {}
 
 // The reason of the calling thread's last parse when it failed before
-// libxml2 saw any bytes (a file that could not be read); "" otherwise.
-// Per thread, like libxml2's own last error.
-thread_local std::string unreadFileMessage;
+// libxml2's parser saw the bytes (a file that could not be read, an element
+// of too many attributes); "" otherwise. Per thread, like libxml2's own last
+// error.
+thread_local std::string refusalMessage;
+
+// In libxml2's manner, ending with a line feed.
+const std::string& TooManyAttributesMessage() {
+  static const std::string message =
+      "more than " + platform::IntToText(kXmlMaxAttributesPerElement) + " attributes in one element\n";
+  return message;
+}
 
 // Parses the bytes as the document found at url ("" for none), starting
 // with no error recorded.
 std::optional<xmlDocPtr> ReadDocument(std::string_view bytes, const std::string& url) {
   KeepXmlErrorsQuiet();
+  // Before libxml2's parser, whose time grows with the square of an
+  // element's attributes; the check's own messages are not kept.
+  const bool tooManyAttributes = XmlMayExceedAttributeLimit(bytes);
   xmlResetLastError();
-  unreadFileMessage.clear();
+  refusalMessage.clear();
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+  if (tooManyAttributes) {
+    refusalMessage = TooManyAttributesMessage();
+    return std::nullopt;
+  }
   // Through a parser context: xmlReadMemory gives up on no bytes without
   // recording why, where this records "Document is empty".
   xmlParserCtxtPtr context = xmlNewParserCtxt();
@@ -60,7 +76,7 @@ std::optional<xmlDocPtr> ReadDocument(std::string_view bytes, const std::string&
 }  // namespace
 
 std::string XmlLastErrorMessage() {
-  if (!unreadFileMessage.empty()) return unreadFileMessage;
+  if (!refusalMessage.empty()) return refusalMessage;
   const xmlError* error = xmlGetLastError();
   if (error == nullptr || error->message == nullptr) return "";
   return error->message;
@@ -131,7 +147,7 @@ std::optional<TXmlDocument> TXmlDocument::ParseFile(const std::string& path) {
     KeepXmlErrorsQuiet();
     xmlResetLastError();
     // In libxml2's own words for a file it cannot load.
-    unreadFileMessage = "failed to load external entity \"" + path + "\"\n";
+    refusalMessage = "failed to load external entity \"" + path + "\"\n";
     return std::nullopt;
   }
   const std::optional<xmlDocPtr> doc = ReadDocument(*bytes, path);

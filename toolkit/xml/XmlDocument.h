@@ -2,7 +2,8 @@
 // file and the translation files use it: built as elements without namespace,
 // with attributes in the order set or with text, saved formatted through a
 // file that replaces the old one whole; or parsed from bytes or a file with
-// the network off, no entity substitution and libxml2's messages kept off the
+// the network off, no entity substitution, no element of more attributes
+// than XmlAttributeLimit.h allows and libxml2's messages kept off the
 // terminal. Also the cleaning of texts for XML 1.0. Finding elements in a
 // parsed document is XmlHelpers.h's.
 #pragma once
@@ -68,9 +69,11 @@ class TXmlDocument {
 
   // The document the bytes hold (UTF-8 unless their declaration names
   // another encoding); nothing when they hold none, with the reason in
-  // XmlLastErrorMessage. Nothing is loaded over the network or from outside
-  // the bytes, entities are left as references, and messages are not
-  // printed.
+  // XmlLastErrorMessage. Nothing, too, when an element may have more than
+  // kXmlMaxAttributesPerElement attributes (XmlAttributeLimit.h), with the
+  // reason "more than 1000 attributes in one element\n". Nothing is loaded
+  // over the network or from outside the bytes, entities are left as
+  // references, and messages are not printed.
   static std::optional<TXmlDocument> Parse(std::string_view bytes);
   // The same for the bytes of the file at path, read whole as the file
   // the path names (never as a URI, "-" never as standard input, nothing

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/embed/EmbeddedFiles.h"
 #include "tests/platform/registry/StoreFolderFixture.h"
@@ -81,6 +83,47 @@ TEST_F(IncbinCopyTest, TakesTheNextFreeNameAndNeverWritesThroughALink) {
   EXPECT_EQ(Contents(target), "keep me");
   EXPECT_FALSE(std::filesystem::exists(elsewhere.File("missing.txt")));
   EXPECT_EQ(IncbinToTempFile("incbin::copies/sub/data.bin"), folder.File("5data.bin"));
+}
+
+// Every file below folder, by its path relative to it.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), folder).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A "\" and a trailing blank are ordinary characters of the temporary
+// folder's name. Beside each folder lies the one its name would become if the
+// "\" were taken as a separator or the blank trimmed, so a copy that went
+// there would be found.
+TEST_F(IncbinCopyTest, CopiesIntoATemporaryFolderNamedWithABackslashOrATrailingBlank) {
+  struct Case {
+    const char* folder;
+    const char* lookalike;
+  };
+  const Case cases[] = {
+      {"back\\slash", "back/slash"},
+      {"trailing ", "trailing"},
+      {"both\\ ", "both"},
+      {"..\\up", "../up"},
+  };
+  for (const Case& c : cases) {
+    const std::string named = folder.File("in/") + c.folder;
+    ASSERT_TRUE(std::filesystem::create_directories(named)) << c.folder;
+    std::filesystem::create_directories(folder.File("in/") + c.lookalike);
+    const test::ScopedEnvironment temporary("TMPDIR", named);
+    ASSERT_EQ(TempDir(1), named + "/") << c.folder;
+
+    const std::string copy = IncbinToTempFile("incbin::copies/sub/data.bin");
+    EXPECT_EQ(copy, named + "/data.bin") << c.folder;
+    EXPECT_TRUE(Contents(named + "/data.bin") == EmbeddedBytes()) << c.folder;
+    EXPECT_EQ(FilesBelow(folder.path()), std::vector<std::string>{"in/" + std::string(c.folder) + "/data.bin"})
+        << c.folder;
+    std::filesystem::remove(named + "/data.bin");
+  }
 }
 
 TEST_F(IncbinCopyTest, GivesNothingAndTouchesNoFileWithoutAnEmbeddedFile) {
