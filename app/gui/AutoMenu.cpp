@@ -239,9 +239,9 @@ std::int32_t QuorAutoMenu::Popup(platform::Gadget* gadget, std::shared_ptr<QuorO
     return 0;
   }
   QuorTickArguments arguments;
-  arguments.object1 = weak_from_this().lock();
-  arguments.object2 = std::make_shared<PopupTarget>(gadget);
-  arguments.object3 = std::move(extra);
+  arguments.callbackObject1 = weak_from_this().lock();
+  arguments.callbackObject2 = std::make_shared<PopupTarget>(gadget);
+  arguments.callbackObject3 = std::move(extra);
   // One handler however many requests wait: each tick of this menu finds
   // it, and the last one takes it away.
   AddCallback(AutoMenuTickId);

@@ -52,18 +52,18 @@ void EndOfPasses() {
 // The arguments into the record's first four integers, texts and objects;
 // the record's other fields are left as they are.
 void PutArguments(const QuorTickArguments& arguments, quorCallbackData& record) {
-  record.int1 = arguments.int1;
-  record.int2 = arguments.int2;
-  record.int3 = arguments.int3;
-  record.int4 = arguments.int4;
-  record.string1 = arguments.string1;
-  record.string2 = arguments.string2;
-  record.string3 = arguments.string3;
-  record.string4 = arguments.string4;
-  record.object1 = arguments.object1;
-  record.object2 = arguments.object2;
-  record.object3 = arguments.object3;
-  record.object4 = arguments.object4;
+  record.int1 = arguments.callbackInt1;
+  record.int2 = arguments.callbackInt2;
+  record.int3 = arguments.callbackInt3;
+  record.int4 = arguments.callbackInt4;
+  record.string1 = arguments.callbackString1;
+  record.string2 = arguments.callbackString2;
+  record.string3 = arguments.callbackString3;
+  record.string4 = arguments.callbackString4;
+  record.object1 = arguments.callbackObject1;
+  record.object2 = arguments.callbackObject2;
+  record.object3 = arguments.callbackObject3;
+  record.object4 = arguments.callbackObject4;
 }
 
 std::shared_ptr<QuorTick> StartNewTick(std::int32_t total, std::vector<std::int32_t> distances,
@@ -93,7 +93,7 @@ std::shared_ptr<QuorTick> QuorTick::OnCreate(std::int32_t total, std::vector<std
     haltUpdate = 1;
   }
   this->callbackId = callbackId;
-  callbackArguments = arguments;
+  static_cast<QuorTickArguments&>(*this) = arguments;
 
   TickModule& module = Module();
   if (!module.TickTimer) {
@@ -142,7 +142,7 @@ std::int32_t QuorTick::OnUpdate(std::int64_t now) {
   }
   haltUpdate = 0;
   quorCallbackData* data = GetCallbackData();
-  PutArguments(callbackArguments, *data);
+  PutArguments(*this, *data);
   firing_ = true;
   FireCallback(callbackId, data);
   firing_ = false;

@@ -20,21 +20,22 @@
 
 namespace ornivel {
 
-// What each fire puts into the record: intN into int1 to int4, stringN into
-// string1 to string4, objectN into object1 to object4.
+// The arguments of a tick, as the tick keeps them: each fire puts
+// callbackIntN into the record's intN, callbackStringN into stringN and
+// callbackObjectN into objectN (N from 1 to 4).
 struct QuorTickArguments {
-  std::int32_t int1 = 0;
-  std::string string1;
-  std::shared_ptr<QuorObject> object1;
-  std::int32_t int2 = 0;
-  std::string string2;
-  std::shared_ptr<QuorObject> object2;
-  std::int32_t int3 = 0;
-  std::string string3;
-  std::shared_ptr<QuorObject> object3;
-  std::int32_t int4 = 0;
-  std::string string4;
-  std::shared_ptr<QuorObject> object4;
+  std::int32_t callbackInt1 = 0;
+  std::string callbackString1;
+  std::shared_ptr<QuorObject> callbackObject1;
+  std::int32_t callbackInt2 = 0;
+  std::string callbackString2;
+  std::shared_ptr<QuorObject> callbackObject2;
+  std::int32_t callbackInt3 = 0;
+  std::string callbackString3;
+  std::shared_ptr<QuorObject> callbackObject3;
+  std::int32_t callbackInt4 = 0;
+  std::string callbackString4;
+  std::shared_ptr<QuorObject> callbackObject4;
 };
 
 class QuorTick;
@@ -43,7 +44,7 @@ using QuorTickList = std::list<std::shared_ptr<QuorTick>>;
 // One scheduled callback. Owned by a std::shared_ptr; while it runs, the
 // module's list of live ticks holds it, so it needs no other owner. It holds
 // its argument objects and texts for as long as it exists.
-class QuorTick : public QuorObject {
+class QuorTick : public QuorObject, public QuorTickArguments {
  public:
   // Fires left; -1 (or any value below 0) for endless.
   std::int32_t total = 0;
@@ -60,8 +61,6 @@ class QuorTick : public QuorObject {
   std::int32_t haltUpdate = 0;
   // The callback id each fire fires.
   std::int32_t callbackId = 0;
-  // What each fire puts into the record.
-  QuorTickArguments callbackArguments;
   // Its entry among the live ticks; none while the tick is not running.
   std::optional<QuorTickList::iterator> link;
   // Its entry among the ticks stopped during the current timer pass; none

@@ -111,7 +111,7 @@ class Ticks : public ::testing::Test {
 
   QuorTickArguments Tagged(std::int32_t tag) {
     QuorTickArguments arguments;
-    arguments.int1 = tag;
+    arguments.callbackInt1 = tag;
     return arguments;
   }
 
