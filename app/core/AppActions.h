@@ -63,10 +63,14 @@ void ShowResultsWindow();
 void CloseResultsWindow();
 
 // --- Project file, settings, title, quit (ProjectFile.cpp, Project.cpp) ---
+// NewProject, LoadProject and QuitConfirm do nothing while a make runs, and
+// with unsaved changes each first asks whether they may go: Cancel leaves
+// the project, the list, the title and the settings as they were.
 void NewProject();
 // saveAs 1 always asks for a file.
 void SaveProject(int saveAs);
-// An empty path asks for the file. 1 when a project was loaded, else 0.
+// An empty path asks for the file (after the question about unsaved
+// changes). 1 when a project was loaded, else 0.
 int LoadProject(const std::string& path);
 void SetTitle();
 void MarkChanged();

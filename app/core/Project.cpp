@@ -1,7 +1,7 @@
 // The project as the user sees it: a new project, saving and loading the
 // project file (ProjectFile.h) with its requesters and error boxes, the
-// window title with the changed marker, the two remembered paths, and
-// quitting.
+// window title with the changed marker, the two remembered paths, quitting,
+// and the one question that guards unsaved changes.
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,12 +28,25 @@ void FillAtlasList() {
   }
 }
 
+// 1 when the project's changes may go: it has none, or the confirmation box
+// (captioned caption, with a warning sign) was answered OK; 0 for Cancel.
+// The application title is set back to the one it found.
+int LetUnsavedChangesGo(const std::string& caption) {
+  if (!State().projectChanged) return 1;
+  const std::string title = platform::AppTitle();
+  platform::SetAppTitle(caption);
+  const bool ok = platform::Confirm("Your project is not saved.\nAre you sure?", true);
+  platform::SetAppTitle(title);
+  return ok ? 1 : 0;
+}
+
 }  // namespace
 
 void NewProject() {
   AppState& state = State();
   // A make walks the project's atlases; the project stays until it ends.
   if (state.makeBusy) return;
+  if (!LetUnsavedChangesGo("Ornivel")) return;
   state.projectAtlases.clear();
   state.gadgets.atlasList->ClearItems();
   SelectAtlas(nullptr);
@@ -65,6 +78,7 @@ void SaveProject(int saveAs) {
 int LoadProject(const std::string& path) {
   AppState& state = State();
   if (state.makeBusy) return 0;
+  if (!LetUnsavedChangesGo("Ornivel")) return 0;
   std::string file = path;
   if (file.empty()) {
     file = platform::RequestFile("Load Project", kProjectFilter, false, state.lastProjectPath);
@@ -109,14 +123,9 @@ void SaveSettings() {
 void QuitConfirm() {
   AppState& state = State();
   if (state.makeBusy) return;
-  const std::string title = platform::AppTitle();
-  platform::SetAppTitle("Quit Ornivel?");
-  if (!state.projectChanged || platform::Confirm("Your project is not saved.\nAre you sure?", true)) {
-    if (state.settingsKey) state.settingsKey->close();
-    state.exitCode = 0;
-    return;
-  }
-  platform::SetAppTitle(title);
+  if (!LetUnsavedChangesGo("Quit Ornivel?")) return;
+  if (state.settingsKey) state.settingsKey->close();
+  state.exitCode = 0;
 }
 
 }  // namespace ornivel::app

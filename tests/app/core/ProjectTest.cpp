@@ -68,6 +68,7 @@ TEST_F(Project, ANewProjectIsTitledAndMarkedChangedOnEdits) {
   EXPECT_EQ(Title(), "Ornivel - *new project (changed)");
   EXPECT_EQ(State().projectChanged, 1);
 
+  dialogs.QueueConfirm(true);
   ChooseMenu(G().mainWindow, "&New Project");
 
   EXPECT_EQ(Title(), "Ornivel - new project");
@@ -75,7 +76,7 @@ TEST_F(Project, ANewProjectIsTitledAndMarkedChangedOnEdits) {
   EXPECT_EQ(G().atlasList->CountItems(), 0);
   EXPECT_TRUE(State().projectAtlases.empty());
   EXPECT_FALSE(G().noAtlasPanel->IsHidden());
-  EXPECT_TRUE(TakeDialogs().empty()) << "unsaved changes are not asked about";
+  EXPECT_EQ(OnlyDialog().kind, DialogKind::Confirm) << "the unsaved change was let go";
 }
 
 // The title bar shows the project's path as it is, a "[*]" in it included.
@@ -196,10 +197,14 @@ TEST_F(Project, OpenShowsTheProjectsAtlasesGreyAndNoneSelected) {
   const std::string path = temp.File("two.ornivel");
   ASSERT_TRUE(WriteProjectFile(path, {first, second}));
   AddAtlas("replaced");
+  dialogs.QueueConfirm(true);
 
   Open(path);
 
-  const DialogRequest asked = OnlyDialog();
+  const std::vector<DialogRequest> shown = TakeDialogs();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].kind, DialogKind::Confirm) << "the unsaved change was let go";
+  const DialogRequest asked = shown[1];
   EXPECT_EQ(asked.kind, DialogKind::OpenFile);
   EXPECT_EQ(asked.caption, "Load Project");
   EXPECT_EQ(asked.filter, kFilter);
@@ -230,13 +235,15 @@ TEST_F(Project, AFileThatDoesNotLoadChangesNothing) {
       {"no root", temp.Write("empty.ornivel", "<?xml version=\"1.0\"?>")},
       {"missing", temp.File("missing.ornivel")},
   };
+  // Each open lets the unsaved change go before the file is tried.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    dialogs.QueueConfirm(true);
     Open(c.path);
     const std::vector<DialogRequest> asked = TakeDialogs();
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1].caption, "Error");
-    EXPECT_EQ(asked[1].text, "Unable to load project '" + c.path + "'");
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].caption, "Error");
+    EXPECT_EQ(asked[2].text, "Unable to load project '" + c.path + "'");
     EXPECT_EQ(Texts(G().atlasList), std::vector<std::string>{"Mine"});
     EXPECT_EQ(currentAtlas()->name, "Mine");
     EXPECT_EQ(Title(), title);
@@ -244,8 +251,9 @@ TEST_F(Project, AFileThatDoesNotLoadChangesNothing) {
     EXPECT_FALSE(StoredSetting("lastProjectPath"));
   }
 
+  dialogs.QueueConfirm(true);
   ChooseMenu(G().mainWindow, "&Open Project");
-  EXPECT_EQ(OnlyDialog().kind, DialogKind::OpenFile);
+  EXPECT_EQ(TakeDialogs().back().kind, DialogKind::OpenFile);
   EXPECT_EQ(Texts(G().atlasList), std::vector<std::string>{"Mine"}) << "a cancel changes nothing";
 }
 
@@ -254,6 +262,7 @@ TEST_F(Project, AnEmptyProjectSavesAndOpensAsEmpty) {
   SaveAs(path);
   EXPECT_TRUE(test::MatchesGolden(*platform::ReadWholeFile(path), "app/project-empty.ornivel"));
   AddAtlas("Gone");
+  dialogs.QueueConfirm(true);
 
   Open(path);
 

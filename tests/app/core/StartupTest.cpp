@@ -458,18 +458,26 @@ TEST_F(Menus, HotKeysReachTheProjectOperations) {
   ActivateMain();
   QWidget* window = G().mainWindow->NativeWidget();
 
+  // The save is cancelled, so the change is still unsaved when Open and
+  // New ask whether it may go (OK both times).
+  dialogs.QueueConfirm(true);
+  dialogs.QueueConfirm(true);
   QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
   QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
   auto asked = TakeDialogs();
-  ASSERT_EQ(asked.size(), 2u);
+  ASSERT_EQ(asked.size(), 3u);
   EXPECT_EQ(asked[0].kind, DialogKind::SaveFile);
   EXPECT_EQ(asked[0].caption, "Save Project");
-  EXPECT_EQ(asked[1].kind, DialogKind::OpenFile);
-  EXPECT_EQ(asked[1].caption, "Load Project");
+  EXPECT_EQ(asked[1].kind, DialogKind::Confirm);
+  EXPECT_EQ(asked[2].kind, DialogKind::OpenFile);
+  EXPECT_EQ(asked[2].caption, "Load Project");
 
   QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
   EXPECT_EQ(Title(), "Ornivel - new project");
   EXPECT_EQ(G().atlasList->CountItems(), 0);
+  asked = TakeDialogs();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, DialogKind::Confirm);
 
   QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
   EXPECT_EQ(State().exitCode, 0);

@@ -2,9 +2,9 @@
 // a settings store in a temporary folder: it must reopen the remembered
 // project and keep running, and it must end with status 0 and nothing on
 // standard error when the user quits it (by the menu, the close box, or the
-// quit confirmation). The quitting user is a small library preloaded into
-// the program (driver/QuitDriver.cpp), so the program carries nothing for
-// tests.
+// quit confirmation), after answering the confirmation of "&New Project" or
+// "&Open Project" included. The user is a small library preloaded into the
+// program (driver/QuitDriver.cpp), so the program carries nothing for tests.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -162,7 +162,44 @@ std::string WithoutOffscreenNotes(const std::string& text) {
   return kept;
 }
 
-// How the preloaded user quits (ORNIVEL_TEST_QUIT of driver/QuitDriver.cpp).
+// The program started with the preloaded user (driver/QuitDriver.cpp) who
+// goes the way named (ORNIVEL_TEST_QUIT) and quits.
+class DrivenProgram : public Program {
+ protected:
+  // Runs the program to its end; it must end with status 0 and nothing on
+  // standard error.
+  void RunToTheEnd(const std::string& way) {
+    test::ScopedEnvironment driver("LD_PRELOAD", std::string(ORNIVEL_QUIT_DRIVER));
+    test::ScopedEnvironment quit("ORNIVEL_TEST_QUIT", way);
+    // A sanitised program wants its runtime first among the libraries
+    // loaded; the preloaded user comes before it. Without a sanitiser this
+    // is unread.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    test::ScopedEnvironment asan(
+        "ASAN_OPTIONS",
+        std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0");
+    // A desktop session has a private runtime folder; without one Qt warns.
+    const std::string runtime = temp.File("runtime");
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    test::ScopedEnvironment session("XDG_RUNTIME_DIR", runtime);
+    const std::string errors = temp.File("stderr.txt");
+
+    ChildProcess program(kProgram, errors);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.WaitForEnd(kQuitTimeout)) << "the program did not end";
+
+    const std::string written =
+        WithoutOffscreenNotes(platform::ReadWholeFile(errors).value_or("(no file)"));
+    EXPECT_TRUE(WIFEXITED(program.Status()))
+        << "ended by signal " << (WIFSIGNALED(program.Status()) ? WTERMSIG(program.Status()) : 0);
+    if (WIFEXITED(program.Status())) {
+      EXPECT_EQ(WEXITSTATUS(program.Status()), 0);
+    }
+    EXPECT_EQ(written, "");
+  }
+};
+
+// How the preloaded user quits.
 struct QuitWay {
   const char* name;
   const char* way;
@@ -170,42 +207,63 @@ struct QuitWay {
 
 void PrintTo(const QuitWay& quit, std::ostream* out) { *out << quit.name; }
 
-class Quitting : public Program, public ::testing::WithParamInterface<QuitWay> {};
+class Quitting : public DrivenProgram, public ::testing::WithParamInterface<QuitWay> {};
 
-TEST_P(Quitting, EndsWithStatusZeroAndNothingOnStandardError) {
-  test::ScopedEnvironment driver("LD_PRELOAD", std::string(ORNIVEL_QUIT_DRIVER));
-  test::ScopedEnvironment way("ORNIVEL_TEST_QUIT", std::string(GetParam().way));
-  // A sanitised program wants its runtime first among the libraries loaded;
-  // the preloaded user comes before it. Without a sanitiser this is unread.
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  test::ScopedEnvironment asan(
-      "ASAN_OPTIONS",
-      std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0");
-  // A desktop session has a private runtime folder; without one Qt warns.
-  const std::string runtime = temp.File("runtime");
-  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-  test::ScopedEnvironment session("XDG_RUNTIME_DIR", runtime);
-  const std::string errors = temp.File("stderr.txt");
-
-  ChildProcess program(kProgram, errors);
-  ASSERT_TRUE(program.Started());
-  ASSERT_TRUE(program.WaitForEnd(kQuitTimeout)) << "the program did not end";
-
-  const std::string written =
-      WithoutOffscreenNotes(platform::ReadWholeFile(errors).value_or("(no file)"));
-  EXPECT_TRUE(WIFEXITED(program.Status()))
-      << "ended by signal " << (WIFSIGNALED(program.Status()) ? WTERMSIG(program.Status()) : 0);
-  if (WIFEXITED(program.Status())) {
-    EXPECT_EQ(WEXITSTATUS(program.Status()), 0);
-  }
-  EXPECT_EQ(written, "");
-}
+TEST_P(Quitting, EndsWithStatusZeroAndNothingOnStandardError) { RunToTheEnd(GetParam().way); }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, Quitting,
     ::testing::Values(QuitWay{"ExitInTheFileMenu", "menu"}, QuitWay{"CloseBox", "closebox"},
                       QuitWay{"UnsavedChangesConfirmed", "confirm"}),
     [](const ::testing::TestParamInfo<QuitWay>& info) { return std::string(info.param.name); });
+
+// "&New Project" or "&Open Project" with unsaved changes, answered Cancel
+// and then OK: the user saves in between, so the project file shows what
+// Cancel kept, and the remembered project shows what OK opened.
+struct ReplaceWay {
+  const char* name;
+  const char* way;
+  // The project remembered at the end: the other one that OK opened, or
+  // the first one still (a new project is not remembered).
+  bool opensOther;
+};
+
+void PrintTo(const ReplaceWay& replace, std::ostream* out) { *out << replace.name; }
+
+class ReplacingAChangedProject : public DrivenProgram,
+                                 public ::testing::WithParamInterface<ReplaceWay> {};
+
+TEST_P(ReplacingAChangedProject, AsksFirstAndCancelKeepsTheProject) {
+  const ReplaceWay& replace = GetParam();
+  const std::string first = temp.Write(
+      "first.ornivel", "<?xml version=\"1.0\"?>\n<project><atlases><atlas name=\"First\"/>"
+                       "</atlases></project>\n");
+  const std::string other = temp.Write(
+      "other.ornivel", "<?xml version=\"1.0\"?>\n<project><atlases><atlas name=\"Second\"/>"
+                       "</atlases></project>\n");
+  {
+    std::unique_ptr<QuorRegistryKey> key = CreateRegistryKey(kSettingsKeyPath);
+    ASSERT_TRUE(key);
+    ASSERT_EQ(key->SetString("lastProjectPath", first), 1);
+  }
+  test::ScopedEnvironment open("ORNIVEL_TEST_OPEN", other);
+
+  RunToTheEnd(replace.way);
+
+  // Saved after Cancel: the first atlas and the change made before it; the
+  // change made before OK was let go.
+  const std::string saved = platform::ReadWholeFile(first).value_or("");
+  EXPECT_NE(saved.find("<atlas name=\"First\">"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<atlas name=\"Unsaved\">"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Dropped"), std::string::npos) << saved;
+  EXPECT_EQ(StoredSetting("lastProjectPath"), replace.opensOther ? other : first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ReplacingAChangedProject,
+    ::testing::Values(ReplaceWay{"NewProject", "new", false},
+                      ReplaceWay{"OpenProject", "open", true}),
+    [](const ::testing::TestParamInfo<ReplaceWay>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ornivel

@@ -1,18 +1,28 @@
-// A user who quits, preloaded into the real program by the smoke test
-// (LD_PRELOAD), so the program itself carries nothing for tests. Once the
-// application object exists it waits for the main window and quits the way
-// ORNIVEL_TEST_QUIT names:
+// A user who changes the project and quits, preloaded into the real program
+// by the smoke test (LD_PRELOAD), so the program itself carries nothing for
+// tests. Once the application object exists it waits for the main window
+// and goes the way ORNIVEL_TEST_QUIT names:
 //   "menu"     clicks "&File", then "&Exit";
 //   "closebox" closes the main window as the window system's close box does;
 //   "confirm"  adds an atlas (an unsaved change), clicks "&File", "&Exit" and
-//              answers OK in the quit confirmation.
+//              answers OK in the quit confirmation;
+//   "new"      adds an atlas, chooses "&New Project" and answers Cancel in
+//              the confirmation, sees the project kept and saves it (to the
+//              project file it was opened from), adds a second atlas,
+//              chooses "&New Project" again and answers OK, sees the new
+//              project, and quits by the menu;
+//   "open"     the same with "&Open Project", except that after OK it opens
+//              the project file ORNIVEL_TEST_OPEN names in the requester
+//              and sees that project before it quits.
 // Every step goes through the window system's input path (mouse clicks and
 // key presses on the widgets' windows). A step that cannot be taken within
 // the time allowed is reported on standard error and ends the process with
 // status 3, so the test sees which one failed.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -27,6 +37,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,12 +50,12 @@ constexpr int kTickMilliseconds = 20;
 // One step of the user's way: it returns true once it has been taken, false
 // while what it needs is not there yet (it is tried again on the next tick).
 struct Step {
-  const char* what;
+  std::string what;
   std::function<bool()> take;
 };
 
-[[noreturn]] void GiveUp(const char* what) {
-  std::fprintf(stderr, "quit driver: could not %s\n", what);
+[[noreturn]] void GiveUp(const std::string& what) {
+  std::fprintf(stderr, "quit driver: could not %s\n", what.c_str());
   std::fflush(stderr);
   std::_Exit(3);
 }
@@ -93,8 +104,14 @@ QAction* MenuBarEntry(const QString& text) {
   return nullptr;
 }
 
-// "&File" clicked on the menu bar, then "&Exit" in the menu it opens.
-std::vector<Step> ExitByMenu() {
+// The steps, then more.
+std::vector<Step> Then(std::vector<Step> steps, std::vector<Step> more) {
+  for (Step& step : more) steps.push_back(std::move(step));
+  return steps;
+}
+
+// "&File" clicked on the menu bar, then entry in the menu it opens.
+std::vector<Step> ChooseFromFileMenu(const QString& entry) {
   return {
       {"click \"&File\" on the menu bar",
        [] {
@@ -103,20 +120,22 @@ std::vector<Step> ExitByMenu() {
          auto* bar = MainWindow()->findChild<QMenuBar*>();
          return Click(bar, bar->actionGeometry(file).center());
        }},
-      {"click \"&Exit\" in the file menu",
-       [] {
+      {"click \"" + entry.toStdString() + "\" in the file menu",
+       [entry] {
          QAction* file = MenuBarEntry(QStringLiteral("&File"));
          QMenu* menu = file != nullptr ? file->menu() : nullptr;
          if (menu == nullptr || !menu->isVisible()) return false;
-         for (QAction* entry : menu->actions()) {
-           if (entry->text() == QStringLiteral("&Exit")) {
-             return Click(menu, menu->actionGeometry(entry).center());
+         for (QAction* action : menu->actions()) {
+           if (action->text() == entry) {
+             return Click(menu, menu->actionGeometry(action).center());
            }
          }
          return false;
        }},
   };
 }
+
+std::vector<Step> ExitByMenu() { return ChooseFromFileMenu(QStringLiteral("&Exit")); }
 
 std::vector<Step> CloseByCloseBox() {
   return {{"press the close box of the main window", [] {
@@ -129,15 +148,17 @@ std::vector<Step> CloseByCloseBox() {
            }}};
 }
 
-std::vector<Step> ConfirmUnsavedQuit() {
-  std::vector<Step> steps = {
+// "Add", the atlas's name typed into the atlas-name dialog, "New Atlas"; the
+// title then shows the unsaved change.
+std::vector<Step> AddAtlas(const QString& name) {
+  return {
       {"click \"Add\"", [] { return Click(VisibleChild<QPushButton>(MainWindow(), "Add")); }},
       {"type a name into the atlas-name dialog",
-       [] {
+       [name] {
          QWidget* dialog = OtherWindow(QStringLiteral("Atlas Name"));
          auto* field = dialog != nullptr ? dialog->findChild<QLineEdit*>() : nullptr;
          if (field == nullptr || !field->isVisible()) return false;
-         QTest::keyClicks(field, QStringLiteral("Unsaved"));
+         QTest::keyClicks(field, name);
          return true;
        }},
       {"click \"New Atlas\"",
@@ -148,24 +169,139 @@ std::vector<Step> ConfirmUnsavedQuit() {
          return window != nullptr && window->windowTitle().startsWith("Ornivel - *");
        }},
   };
-  for (Step& step : ExitByMenu()) steps.push_back(std::move(step));
-  steps.push_back({"answer OK in the quit confirmation", [] {
-                     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                     if (box == nullptr || !box->isVisible()) return false;
-                     if (box->windowTitle() != "Quit Ornivel?" ||
-                         box->text() != "Your project is not saved.\nAre you sure?") {
-                       GiveUp("find the quit confirmation (another box is open)");
-                     }
-                     return Click(box->button(QMessageBox::Ok));
-                   }});
+}
+
+// The answer clicked in the confirmation box that is open: the box captioned
+// caption that says, with a warning sign, that the project is not saved.
+Step AnswerConfirmation(const std::string& what, const QString& caption,
+                        QMessageBox::StandardButton answer) {
+  return {what, [what, caption, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) return false;
+            if (box->windowTitle() != caption ||
+                box->text() != "Your project is not saved.\nAre you sure?" ||
+                box->icon() != QMessageBox::Warning) {
+              GiveUp(what + " (another box is open)");
+            }
+            return Click(box->button(answer));
+          }};
+}
+
+// The main window's title is title, and no window waits for an answer.
+Step SeeTitle(const char* what, std::function<QString()> title) {
+  return {what, [title] {
+            QWidget* window = MainWindow();
+            return window != nullptr && QApplication::activeModalWidget() == nullptr &&
+                   window->windowTitle() == title();
+          }};
+}
+
+// The atlas list shows exactly these names. It is the list of the column
+// that holds the "Add" button: the first panel around the button that
+// holds a list.
+Step SeeAtlases(const char* what, QStringList names) {
+  return {what, [names] {
+            QWidget* column = VisibleChild<QPushButton>(MainWindow(), "Add");
+            QListWidget* list = nullptr;
+            while (column != nullptr && list == nullptr) {
+              column = column->parentWidget();
+              list = column != nullptr ? column->findChild<QListWidget*>() : nullptr;
+            }
+            if (list == nullptr || !list->isVisible()) return false;
+            QStringList shown;
+            for (int row = 0; row < list->count(); ++row) shown.append(list->item(row)->text());
+            return shown == names;
+          }};
+}
+
+// The path typed into the file name field of the "Load Project" requester
+// and Return pressed; taken once the requester has closed.
+Step ChooseInOpenRequester(QString path) {
+  return {"open the project file in the \"Load Project\" requester", [path] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible() ||
+                dialog->windowTitle() != QStringLiteral("Load Project")) {
+              return false;
+            }
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (field == nullptr || !field->isVisible()) return false;
+            if (field->text() != path) {
+              field->selectAll();
+              QTest::keyClick(field, Qt::Key_Backspace);
+              QTest::keyClicks(field, path);
+            }
+            // A completion list shown for the typed path takes the first
+            // Return; the step is tried again until the requester closes.
+            QTest::keyClick(field, Qt::Key_Return);
+            return !dialog->isVisible();
+          }};
+}
+
+std::vector<Step> ConfirmUnsavedQuit() {
+  return Then(Then(AddAtlas(QStringLiteral("Unsaved")), ExitByMenu()),
+              {AnswerConfirmation("answer OK in the quit confirmation", "Quit Ornivel?",
+                                  QMessageBox::Ok)});
+}
+
+// The title the opened project showed, before any change.
+QString& OpenedTitle() {
+  static QString title;
+  return title;
+}
+
+// A change, the command, Cancel; the project (and its change) is still
+// there and saves to its own file; a second change, the command, OK.
+std::vector<Step> CancelThenConfirm(const QString& command) {
+  std::vector<Step> steps = {{"see the remembered project in the title", [] {
+                                QWidget* window = MainWindow();
+                                if (window == nullptr) return false;
+                                OpenedTitle() = window->windowTitle();
+                                return true;
+                              }}};
+  steps = Then(std::move(steps), AddAtlas(QStringLiteral("Unsaved")));
+  steps = Then(std::move(steps), ChooseFromFileMenu(command));
+  steps.push_back(AnswerConfirmation("answer Cancel in the confirmation of the command",
+                                     "Ornivel", QMessageBox::Cancel));
+  steps.push_back(SeeTitle("see the project and its change kept", [] {
+    QString changed = OpenedTitle();
+    return changed.insert(QStringLiteral("Ornivel - ").size(), '*') + " (changed)";
+  }));
+  steps.push_back(SeeAtlases("see the atlases kept", {"First", "Unsaved"}));
+  steps = Then(std::move(steps), ChooseFromFileMenu(QStringLiteral("&Save Project")));
+  steps.push_back(SeeTitle("see the project saved to its file", [] { return OpenedTitle(); }));
+  steps = Then(std::move(steps), AddAtlas(QStringLiteral("Dropped")));
+  steps = Then(std::move(steps), ChooseFromFileMenu(command));
+  steps.push_back(AnswerConfirmation("answer OK in the confirmation of the command", "Ornivel",
+                                     QMessageBox::Ok));
   return steps;
+}
+
+std::vector<Step> NewProjectThenQuit() {
+  std::vector<Step> steps = CancelThenConfirm(QStringLiteral("&New Project"));
+  steps.push_back(
+      SeeTitle("see the new project", [] { return QStringLiteral("Ornivel - new project"); }));
+  steps.push_back(SeeAtlases("see no atlas", {}));
+  return Then(std::move(steps), ExitByMenu());
+}
+
+std::vector<Step> OpenProjectThenQuit() {
+  const char* other = std::getenv("ORNIVEL_TEST_OPEN");
+  if (other == nullptr) GiveUp("tell the project to open (ORNIVEL_TEST_OPEN is not set)");
+  const QString path = QString::fromLocal8Bit(other);
+  std::vector<Step> steps = CancelThenConfirm(QStringLiteral("&Open Project"));
+  steps.push_back(ChooseInOpenRequester(path));
+  steps.push_back(SeeTitle("see the opened project", [path] { return "Ornivel - " + path; }));
+  steps.push_back(SeeAtlases("see the opened project's atlases", {"Second"}));
+  return Then(std::move(steps), ExitByMenu());
 }
 
 std::vector<Step> StepsFor(const std::string& way) {
   if (way == "menu") return ExitByMenu();
   if (way == "closebox") return CloseByCloseBox();
   if (way == "confirm") return ConfirmUnsavedQuit();
-  GiveUp("tell the way to quit (ORNIVEL_TEST_QUIT is menu, closebox or confirm)");
+  if (way == "new") return NewProjectThenQuit();
+  if (way == "open") return OpenProjectThenQuit();
+  GiveUp("tell the way to quit (ORNIVEL_TEST_QUIT is menu, closebox, confirm, new or open)");
 }
 
 struct Driver {
