@@ -81,6 +81,50 @@ TEST_F(PanelEx, AHorizontalGradientStepsAcrossColumns) {
   EXPECT_EQ(Rgb(right, 100, 15), (std::array<int, 3>{127, 127, 127}));
 }
 
+// A border does not move the gradient: the client area inside it shows the
+// numbers of the borderless panel, painted whole or in part.
+TEST_F(PanelEx, ABorderedPanelStepsFromTheFirstLineInsideItsBorder) {
+  struct Case {
+    const char* name;
+    int style;
+    int vertical;
+  };
+  const Case cases[] = {
+      {"raised, vertical", platform::PanelStyleRaised, 1},
+      {"sunken, vertical", platform::PanelStyleSunken, 1},
+      {"raised, horizontal", platform::PanelStyleRaised, 0},
+      {"sunken, horizontal", platform::PanelStyleSunken, 0},
+  };
+  const int edge = platform::kPanelEdge;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The client area is 100 lines along the gradient and 40 across it.
+    const int along = 100;
+    const int across = 40;
+    QuorPanelEx* panel = c.vertical != 0
+                             ? CreatePanelEx(10, 10, across + 2 * edge, along + 2 * edge, window, c.style, "")
+                             : CreatePanelEx(10, 10, along + 2 * edge, across + 2 * edge, window, c.style, "");
+    SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, c.vertical);
+    // The pixel of client line `line`, in the middle across the gradient.
+    auto at = [&](const QImage& image, int line) {
+      return c.vertical != 0 ? Rgb(image, edge + across / 2, edge + line)
+                             : Rgb(image, edge + line, edge + across / 2);
+    };
+    const QImage whole = Grab(panel);
+    EXPECT_EQ(at(whole, 0), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(at(whole, 50), (std::array<int, 3>{127, 127, 127}));
+    EXPECT_EQ(at(whole, 99), (std::array<int, 3>{2, 2, 2}));
+
+    const QRect secondHalf = c.vertical != 0 ? QRect(0, edge + 50, across + 2 * edge, 50 + edge)
+                                             : QRect(edge + 50, 0, 50 + edge, across + 2 * edge);
+    const QImage part = Repaint(panel, secondHalf);
+    EXPECT_EQ(at(part, 49), (std::array<int, 3>{1, 2, 3}));
+    EXPECT_EQ(at(part, 50), (std::array<int, 3>{127, 127, 127}));
+    EXPECT_EQ(at(part, 99), (std::array<int, 3>{2, 2, 2}));
+    platform::FreeGadget(panel);
+  }
+}
+
 TEST_F(PanelEx, BothOrdersOfTheColoursGiveTheSamePanel) {
   QuorPanelEx* byName = CreatePanelEx(10, 10, 40, 100, window, 0, "");
   QuorPanelEx* byOrder = CreatePanelEx(60, 10, 40, 100, window, 0, "");
