@@ -12,6 +12,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cstdint>
+#include <limits>
+#include <vector>
+
 #include "app/gui/GuiExtras.h"
 #include "app/gui/PanelEx.h"
 #include "platform/gui/Gadgets.h"
@@ -187,19 +191,34 @@ TEST_F(PanelEx, TheSameGradientAgainAsksForNoRedraw) {
     int& count_;
   } counter(paints);
   panel->NativeWidget()->installEventFilter(&counter);
-  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1);
-  ASSERT_TRUE(QTest::qWaitFor([&paints] { return paints > 0; }));
-  paints = 0;
-  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1);
-  SetPanelExGradient(panel, 0, 0, 0, 0, 0, 0, 0, 0);
-  SetPanelExGradient(panel, 0, 0, 0, 0, 0, 0, 0, 0);  // already plain: nothing
-  paints = 0;
-  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1);
-  ASSERT_TRUE(QTest::qWaitFor([&paints] { return paints > 0; }));
-  paints = 0;
-  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1);
-  QApplication::processEvents();
-  EXPECT_EQ(paints, 0);
+  // Waits for the repaint a change asked for, then starts counting afresh.
+  auto repainted = [&paints] {
+    const bool seen = QTest::qWaitFor([&paints] { return paints > 0; });
+    QApplication::processEvents();
+    paints = 0;
+    return seen;
+  };
+  // The paints a call asks for, once the event queue is empty.
+  auto paintsAfter = [&paints](auto call) {
+    paints = 0;
+    call();
+    QApplication::processEvents();
+    return paints;
+  };
+  auto gradient = [panel] { SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1); };
+  auto off = [panel] { SetPanelExGradient(panel, 0, 0, 0, 0, 0, 0, 0, 0); };
+
+  EXPECT_EQ(paintsAfter(off), 0) << "off on a new, plain panel";
+  gradient();
+  ASSERT_TRUE(repainted());
+  EXPECT_EQ(paintsAfter(gradient), 0) << "the same gradient again";
+  off();
+  ASSERT_TRUE(repainted());
+  EXPECT_EQ(paintsAfter(off), 0) << "off again on the plain panel";
+  // The stored values are the same, but the gradient was off: it comes back.
+  gradient();
+  ASSERT_TRUE(repainted());
+  EXPECT_EQ(paintsAfter(gradient), 0) << "the same gradient again, once back on";
 }
 
 TEST_F(PanelEx, AnActivePanelPaintsNoGradient) {
@@ -232,6 +251,43 @@ TEST_F(PanelEx, LinesPastTheClientAreaAndAnEmptyClientAreaStayInRange) {
   }
   EXPECT_EQ(Rgb(flatImage, 0, 0), (std::array<int, 3>{200, 100, 50}));
   EXPECT_EQ(Rgb(flatImage, 39, 9), (std::array<int, 3>{200, 100, 50}));
+}
+
+// Steps wider than a colour byte, up to the difference of the widest
+// stored values, are taken whole.
+TEST_F(PanelEx, ColourStepsOfAnyWidthAreKeptWhole) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  struct Row {
+    int line;
+    std::array<int, 3> rgb;
+  };
+  struct Case {
+    const char* name;
+    int lines;
+    std::array<std::int32_t, 3> start;
+    std::array<std::int32_t, 3> end;
+    std::vector<Row> rows;
+  };
+  const Case cases[] = {
+      {"black to white over one line", 1, {0, 0, 0}, {255, 255, 255}, {{0, {0, 0, 0}}}},
+      {"black to white over two lines", 2, {0, 0, 0}, {255, 255, 255},
+       {{0, {0, 0, 0}}, {1, {127, 127, 127}}}},
+      {"a full channel each way over many lines", 255, {255, 0, 0}, {0, 255, 0},
+       {{0, {255, 0, 0}}, {1, {254, 1, 0}}, {254, {1, 254, 0}}}},
+      {"the widest stored values, each way", 100, {kMax, kMin, 0}, {kMin, kMax, 0},
+       {{0, {255, 0, 0}}, {49, {255, 0, 0}}, {51, {0, 255, 0}}, {99, {0, 255, 0}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuorPanelEx* panel = CreatePanelEx(10, 10, 20, c.lines, window, 0, "");
+    SetPanelExGradient(panel, 1, c.start[0], c.start[1], c.start[2], c.end[0], c.end[1], c.end[2], 1);
+    const QImage image = Grab(panel);
+    for (const Row& row : c.rows) {
+      EXPECT_EQ(Rgb(image, 10, row.line), row.rgb) << "line " << row.line;
+    }
+    platform::FreeGadget(panel);
+  }
 }
 
 TEST_F(PanelEx, PicturesGoOverTheGradientAndTranslucencyBlendsWithWhatIsBehind) {
