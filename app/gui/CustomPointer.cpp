@@ -2,14 +2,17 @@
 // files, and the cursor file's directory.
 #include "app/gui/CustomPointer.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
-#include <QString>
 
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "app/gui/IncbinPaths.h"
+#include "platform/embed/EmbeddedFiles.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/gui/Pointer.h"
 #include "platform/stream/Stream.h"
@@ -31,42 +34,62 @@ std::map<std::string, std::shared_ptr<QuorCustomPointer>>& CustomPointers() {
   return pointers;
 }
 
-// The hot spot of image index of a cursor file; nothing when the file is
-// no cursor file or lacks the image.
-std::optional<std::array<std::int32_t, 2>> CursorEntryHotspot(const std::string& path, int index) {
-  std::unique_ptr<platform::Stream> file = platform::ReadStream(path);
-  if (!file) {
-    return std::nullopt;
-  }
-  platform::EndianReader reader(*file, platform::EndianReader::Order::Little);
-  std::optional<std::array<std::int32_t, 2>> hotspot;
+// The hot spot of image index of a cursor file's bytes; nothing when they
+// are no cursor file or lack the image.
+std::optional<std::array<std::int32_t, 2>> CursorEntryHotspot(const std::string& bytes, int index) {
+  platform::MemoryStream file(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  platform::EndianReader reader(file, platform::EndianReader::Order::Little);
   try {
-    const bool header = file->Seek(2);
+    const bool header = file.Seek(2);
     const std::uint16_t type = header ? reader.Short() : 0;
     const std::uint16_t count = header ? reader.Short() : 0;
     if (type == kCursorFileType && index >= 0 && index < count &&
-        file->Seek(kHeaderSize + kEntrySize * index + kHotspotInEntry)) {
+        file.Seek(kHeaderSize + kEntrySize * index + kHotspotInEntry)) {
       const std::uint16_t x = reader.Short();
       const std::uint16_t y = reader.Short();
-      hotspot = std::array<std::int32_t, 2>{x, y};
+      return std::array<std::int32_t, 2>{x, y};
     }
   } catch (const platform::StreamReadError&) {
-    hotspot.reset();
   }
-  file->Close();
-  return hotspot;
+  return std::nullopt;
 }
 
 // A cursor handle for the first image of the cursor file at path; 0 when
-// the file holds no cursor Qt can read.
+// the path names no regular file (or link to one) holding a cursor Qt can
+// read. The file is read once, up to the size it had when opened: a pipe
+// or device is never opened, so nothing waits for a writer, and a web
+// address is no file.
 std::int32_t LoadCursorFromFile(const std::string& path) {
-  const std::optional<std::array<std::int32_t, 2>> hotspot = CursorEntryHotspot(path, 0);
+  const std::optional<std::string> bytes = platform::ReadWholeFile(path);
+  if (!bytes) {
+    return 0;
+  }
+  const std::optional<std::array<std::int32_t, 2>> hotspot = CursorEntryHotspot(*bytes, 0);
   if (!hotspot) {
     return 0;
   }
-  QImageReader reader(QString::fromStdString(path), "cur");
+  QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "cur");
   const QImage picture = reader.read();
   return platform::CreateCursorHandle(picture, (*hotspot)[0], (*hotspot)[1]);
+}
+
+// The bytes of the cursor file that path names: an embedded file
+// ("incbin::" + name), or a regular local file read as LoadCursorFromFile
+// reads it. Nothing for anything else.
+std::optional<std::string> ReadCursorFile(const std::string& path) {
+  const std::string_view view(path);
+  if (view.starts_with(platform::kIncbinPrefix)) {
+    const std::string_view name = view.substr(platform::kIncbinPrefix.size());
+    const unsigned char* data = platform::IncbinPtr(name);
+    if (data == nullptr) {
+      return std::nullopt;
+    }
+    return std::string(reinterpret_cast<const char*>(data), platform::IncbinLen(name));
+  }
+  return platform::ReadWholeFile(path);
 }
 
 }  // namespace
@@ -124,7 +147,11 @@ int FreeCustomPointer(const std::shared_ptr<QuorCustomPointer>& pointer) {
 }
 
 std::array<std::int32_t, 2> ReadCursorHotspot(const std::string& path, int index) {
-  return CursorEntryHotspot(path, index).value_or(std::array<std::int32_t, 2>{0, 0});
+  const std::optional<std::string> bytes = ReadCursorFile(path);
+  if (!bytes) {
+    return {0, 0};
+  }
+  return CursorEntryHotspot(*bytes, index).value_or(std::array<std::int32_t, 2>{0, 0});
 }
 
 }  // namespace ornivel::app

@@ -29,10 +29,12 @@ class QuorCustomPointer : public QuorObject {
 
 // The shared pointer of path (a cursor file, or "incbin::" and the name of
 // an embedded one) with one more reference; nullptr when no cursor could be
-// loaded (no such file, no cursor file, an animated cursor). A path that
-// gave none is tried afresh by the next call. Paths are compared exactly:
-// two spellings of one file are two pointers. The cursor shows the file's
-// first image with that image's hot spot.
+// loaded (no such file, no cursor file, an animated cursor, a path that
+// names no regular file or link to one: a pipe, a device, a web address;
+// these are never opened). A path that gave none is tried afresh by the
+// next call. Paths are compared exactly: two spellings of one file are two
+// pointers. The cursor shows the file's first image with that image's hot
+// spot.
 std::shared_ptr<QuorCustomPointer> LoadCustomPointer(const std::string& path);
 
 // Makes the pointer's cursor the program's mouse pointer. nullptr and a
@@ -48,7 +50,8 @@ int FreeCustomPointer(const std::shared_ptr<QuorCustomPointer>& pointer);
 
 // The hot spot {x, y} of image index (from 0) of the cursor file at path;
 // {0, 0} when the file cannot be opened, is too short, is no cursor file
-// (an icon file included) or has no such image. The file is only read.
+// (an icon file included) or has no such image. Only an embedded file or a
+// regular file (or a link to one) is read, and only read.
 std::array<std::int32_t, 2> ReadCursorHotspot(const std::string& path, int index);
 
 }  // namespace ornivel::app

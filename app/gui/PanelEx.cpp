@@ -107,15 +107,31 @@ void QuorPanelEx::PaintBackground(QPainter& painter, const QRect& update) {
   } else {
     const Channels step{Step(gradientStartR, gradientEndR, n), Step(gradientStartG, gradientEndG, n),
                         Step(gradientStartB, gradientEndB, n)};
-    const float offset =
-        static_cast<float>(vertical ? area.top() - client.top() : area.left() - client.left());
-    Channels value{static_cast<float>(gradientStartR) + offset * step.red,
-                   static_cast<float>(gradientStartG) + offset * step.green,
-                   static_cast<float>(gradientStartB) + offset * step.blue};
-    for (int line = 0; line < lines; ++line) {
+    // The colour of the line offset lines after the client area's first.
+    auto colourAt = [&](int offset) {
+      const float lineOffset = static_cast<float>(offset);
+      return Channels{static_cast<float>(gradientStartR) + lineOffset * step.red,
+                      static_cast<float>(gradientStartG) + lineOffset * step.green,
+                      static_cast<float>(gradientStartB) + lineOffset * step.blue};
+    };
+    auto fillLine = [&](int line, const Channels& value) {
       const QRect strip = vertical ? QRect(area.left(), area.top() + line, area.width(), 1)
                                    : QRect(area.left() + line, area.top(), 1, area.height());
       target.fillRect(strip, ColourOf(value));
+    };
+    // Lines of the update before the client area (under the border) take
+    // their own colour; the stepping starts at the first line inside it, so
+    // the client area's first line is exactly the start colour however much
+    // of the border is repainted with it.
+    const int clientFirst = vertical ? client.top() : client.left();
+    const int updateFirst = vertical ? area.top() : area.left();
+    const int before = std::clamp(clientFirst - updateFirst, 0, lines);
+    for (int line = 0; line < before; ++line) {
+      fillLine(line, colourAt(updateFirst + line - clientFirst));
+    }
+    Channels value = colourAt(updateFirst + before - clientFirst);
+    for (int line = before; line < lines; ++line) {
+      fillLine(line, value);
       value.red += step.red;
       value.green += step.green;
       value.blue += step.blue;

@@ -37,14 +37,16 @@ class QuorPanelEx : public platform::PanelGadget {
   int SetGradient(std::int32_t on, std::int32_t startR, std::int32_t startB, std::int32_t startG,
                   std::int32_t endR, std::int32_t endB, std::int32_t endG, std::int32_t vertical);
 
-  // With the gradient on: the gradient over update, each line (or column)
-  // of it one colour stepped in 32-bit floats from the start colour at the
-  // client area's first line to the end colour over the client area's
-  // height (or width), whatever part is painted; lines beyond the client
-  // area go on past the end colour, each channel limited to 0..255, and a
-  // client area of no height (or width) is all start colour. The picture
-  // goes over it, and the whole at the translucency. An active panel
-  // paints nothing. With the gradient off, the toolkit panel's background.
+  // With the gradient on: the gradient over update (in the panel's own
+  // coordinates, its border included), each line (or column) of it one
+  // colour stepped in 32-bit floats from the start colour at the client
+  // area's first line to the end colour over the client area's height (or
+  // width), whatever part is painted; lines before and beyond the client
+  // area (under the border) go on past the start and end colours, each
+  // channel limited to 0..255, and a client area of no height (or width)
+  // is all start colour. The picture goes over it, and the whole at the
+  // translucency. An active panel paints nothing. With the gradient off,
+  // the toolkit panel's background.
   void PaintBackground(QPainter& painter, const QRect& update) override;
 };
 

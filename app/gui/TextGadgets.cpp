@@ -85,11 +85,17 @@ int SetTextAreaLineSpacing(platform::Gadget* gadget, float lines) {
   if (area == nullptr) {
     return 0;
   }
+  // A spacing that is no number, or whose twentieths no 32-bit count
+  // holds, is no format the area can be given.
+  const float twentieths = lines * 20.0f;
+  if (!(twentieths >= -2147483648.0f && twentieths < 2147483648.0f)) {
+    return 0;
+  }
   PARAFORMAT2 format;
   format.cbSize = sizeof(PARAFORMAT2);
   format.dwMask = PFM_LINESPACING;
   format.bLineSpacingRule = kSpacingInTwentieths;
-  format.dyLineSpacing = static_cast<std::int32_t>(lines * 20.0f);
+  format.dyLineSpacing = static_cast<std::int32_t>(twentieths);
   return ApplyParagraphFormat(area, format) ? 1 : 0;
 }
 

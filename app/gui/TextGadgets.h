@@ -96,8 +96,10 @@ int GetTextLimit(platform::Gadget* gadget);
 
 // Text areas: the paragraphs of the current selection get a line spacing
 // of lines lines (truncated to twentieths: 1 is single, 1.5 one and a half,
-// 2 double, 1.04 single). 1 when the area takes it, 0 for other kinds,
-// without a window, and for a spacing of 0 or less.
+// 2 double, 1.04 single). 1 when the area takes it; 0, with nothing
+// changed, for other kinds, without a window, for a spacing of 0 or less,
+// and for one that is no number or whose twentieths do not fit in 32 bits
+// (infinities included).
 int SetTextAreaLineSpacing(platform::Gadget* gadget, float lines);
 
 // Text areas: scrolls to the first line, to the last, or until the caret

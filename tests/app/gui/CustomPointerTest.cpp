@@ -9,13 +9,20 @@
 #include <QGuiApplication>
 #include <QPixmap>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "app/gui/CustomPointer.h"
 #include "app/gui/GuiExtras.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/gui/Pointer.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/PipeOpener.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/GuiTestMain.h"
 #include "toolkit/helpers/SystemExtras.h"
@@ -146,6 +153,62 @@ TEST_F(CustomPointers, FilesThatHoldNoCursorGiveNoneAndAreTriedAgain) {
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->refCount, 1);
   FreeCustomPointer(found);
+}
+
+// Runs call on a thread of its own and tells whether it returned within a
+// few seconds while the pipe at path has no writer. A call still waiting
+// then (in an open of the pipe) is freed by opening the pipe's writing end
+// until it returns, so the test fails instead of hanging.
+template <typename Call>
+bool ReturnsWithoutAWriter(const std::string& pipe, Call call) {
+  std::future<void> done = std::async(std::launch::async, call);
+  if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {
+    return true;
+  }
+  const test::PipeOpener release(pipe);
+  done.wait();
+  return false;
+}
+
+TEST_F(CustomPointers, APipeIsNoCursorFileAndIsNotWaitedFor) {
+  const std::string pipe = folder.File("pipe.cur");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::shared_ptr<QuorCustomPointer> pointer;
+  EXPECT_TRUE(ReturnsWithoutAWriter(pipe, [&] { pointer = LoadCustomPointer(pipe); }))
+      << "the load waited for a writer";
+  EXPECT_EQ(pointer, nullptr);
+  std::array<std::int32_t, 2> hotspot{-1, -1};
+  EXPECT_TRUE(ReturnsWithoutAWriter(pipe, [&] { hotspot = ReadCursorHotspot(pipe, 0); }))
+      << "the hot spot read waited for a writer";
+  EXPECT_EQ(hotspot, (std::array<std::int32_t, 2>{0, 0}));
+}
+
+// Cursor files are local files: a web address is not asked for, however it
+// is spelt; a link to a cursor file is read as that file.
+TEST_F(CustomPointers, AWebAddressIsNoCursorFileAndALinkIsItsFile) {
+  const std::string bytes = CursorBytes();
+  test::LocalHttpServer server([&bytes](const std::string&) { return test::HttpReply::Ok(bytes); });
+  ASSERT_TRUE(server.Listening());
+  const std::string link = folder.File("link.cur");
+  std::filesystem::create_symlink(kCursorFile, link);
+  struct Case {
+    const char* name;
+    std::string path;
+    bool read;
+  };
+  const Case cases[] = {
+      {"a web address", "http::" + server.HostAndTarget("/pointer.cur"), false},
+      {"a link to a cursor file", link, true},
+  };
+  for (const Case& c : cases) {
+    std::shared_ptr<QuorCustomPointer> pointer = LoadCustomPointer(c.path);
+    EXPECT_EQ(pointer != nullptr, c.read) << c.name;
+    EXPECT_EQ(ReadCursorHotspot(c.path, 0),
+              c.read ? (std::array<std::int32_t, 2>{5, 7}) : (std::array<std::int32_t, 2>{0, 0}))
+        << c.name;
+    FreeCustomPointer(pointer);
+  }
+  EXPECT_EQ(server.Connections(), 0) << "nothing is downloaded";
 }
 
 TEST(ReadCursorHotspot, ReadsTheEntryOfTheImageAskedFor) {

@@ -12,6 +12,9 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <cstdint>
+#include <limits>
+
 #include "app/gui/GuiExtras.h"
 #include "platform/gui/Gadgets.h"
 #include "platform/gui/Menu.h"
@@ -272,6 +275,44 @@ TEST_F(GadgetHelpers, ScreenPositionsAndPointTestsUseTheWindowOrigins) {
   button->Show();
   panel->Hide();
   EXPECT_EQ(PointOverGadget(at[0] + 5, at[1] + 5, button, nullptr), 1);
+}
+
+// A point far off the screen, counted from a window's origin, lies off
+// every gadget: the sum of the two is taken wide, never wrapped.
+TEST_F(GadgetHelpers, PointsNearTheEndsOfThe32BitRangeAreOverNoGadget) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  // Origins on both sides of the screen's origin, so both ends are passed.
+  platform::Gadget* leftOfTheScreen =
+      platform::CreateWindow("Left", -600, -400, 200, 100, nullptr, platform::WindowTitleBar);
+  const std::array<std::int32_t, 2> left = GadgetScreenPosition(leftOfTheScreen, 0);
+  const std::array<std::int32_t, 2> right = GadgetScreenPosition(window, 0);
+  ASSERT_LT(left[0], 0);
+  ASSERT_LT(left[1], 0);
+  ASSERT_GT(right[0], 0);
+  ASSERT_GT(right[1], 0);
+  struct Case {
+    const char* name;
+    std::int32_t x, y;
+    platform::Gadget* relativeTo;
+  };
+  const Case cases[] = {
+      {"largest x past a window right of the origin", kMax, 10, window},
+      {"largest y past a window below the origin", 10, kMax, window},
+      {"both largest", kMax, kMax, window},
+      {"smallest x past a window left of the origin", kMin, 10, leftOfTheScreen},
+      {"smallest y past a window above the origin", 10, kMin, leftOfTheScreen},
+      {"both smallest", kMin, kMin, leftOfTheScreen},
+      {"largest on the screen", kMax, kMax, nullptr},
+      {"smallest on the screen", kMin, kMin, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PointOverGadget(c.x, c.y, button, c.relativeTo), 0) << c.name;
+  }
+  // The same window origins still place points on the button.
+  const std::array<std::int32_t, 2> at = GadgetScreenPosition(button, 0);
+  EXPECT_EQ(PointOverGadget(at[0] - right[0], at[1] - right[1], button, window), 1);
+  EXPECT_EQ(PointOverGadget(at[0] - left[0], at[1] - left[1], button, leftOfTheScreen), 1);
 }
 
 TEST(PointInRectFloat, EdgesBelongToTheLeftAndTopOnly) {

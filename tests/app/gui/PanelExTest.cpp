@@ -12,6 +12,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cstdint>
+#include <limits>
+#include <vector>
+
 #include "app/gui/GuiExtras.h"
 #include "app/gui/PanelEx.h"
 #include "platform/gui/Gadgets.h"
@@ -81,6 +85,50 @@ TEST_F(PanelEx, AHorizontalGradientStepsAcrossColumns) {
   EXPECT_EQ(Rgb(right, 100, 15), (std::array<int, 3>{127, 127, 127}));
 }
 
+// A border does not move the gradient: the client area inside it shows the
+// numbers of the borderless panel, painted whole or in part.
+TEST_F(PanelEx, ABorderedPanelStepsFromTheFirstLineInsideItsBorder) {
+  struct Case {
+    const char* name;
+    int style;
+    int vertical;
+  };
+  const Case cases[] = {
+      {"raised, vertical", platform::PanelStyleRaised, 1},
+      {"sunken, vertical", platform::PanelStyleSunken, 1},
+      {"raised, horizontal", platform::PanelStyleRaised, 0},
+      {"sunken, horizontal", platform::PanelStyleSunken, 0},
+  };
+  const int edge = platform::kPanelEdge;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The client area is 100 lines along the gradient and 40 across it.
+    const int along = 100;
+    const int across = 40;
+    QuorPanelEx* panel = c.vertical != 0
+                             ? CreatePanelEx(10, 10, across + 2 * edge, along + 2 * edge, window, c.style, "")
+                             : CreatePanelEx(10, 10, along + 2 * edge, across + 2 * edge, window, c.style, "");
+    SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, c.vertical);
+    // The pixel of client line `line`, in the middle across the gradient.
+    auto at = [&](const QImage& image, int line) {
+      return c.vertical != 0 ? Rgb(image, edge + across / 2, edge + line)
+                             : Rgb(image, edge + line, edge + across / 2);
+    };
+    const QImage whole = Grab(panel);
+    EXPECT_EQ(at(whole, 0), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(at(whole, 50), (std::array<int, 3>{127, 127, 127}));
+    EXPECT_EQ(at(whole, 99), (std::array<int, 3>{2, 2, 2}));
+
+    const QRect secondHalf = c.vertical != 0 ? QRect(0, edge + 50, across + 2 * edge, 50 + edge)
+                                             : QRect(edge + 50, 0, 50 + edge, across + 2 * edge);
+    const QImage part = Repaint(panel, secondHalf);
+    EXPECT_EQ(at(part, 49), (std::array<int, 3>{1, 2, 3}));
+    EXPECT_EQ(at(part, 50), (std::array<int, 3>{127, 127, 127}));
+    EXPECT_EQ(at(part, 99), (std::array<int, 3>{2, 2, 2}));
+    platform::FreeGadget(panel);
+  }
+}
+
 TEST_F(PanelEx, BothOrdersOfTheColoursGiveTheSamePanel) {
   QuorPanelEx* byName = CreatePanelEx(10, 10, 40, 100, window, 0, "");
   QuorPanelEx* byOrder = CreatePanelEx(60, 10, 40, 100, window, 0, "");
@@ -143,19 +191,34 @@ TEST_F(PanelEx, TheSameGradientAgainAsksForNoRedraw) {
     int& count_;
   } counter(paints);
   panel->NativeWidget()->installEventFilter(&counter);
-  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1);
-  ASSERT_TRUE(QTest::qWaitFor([&paints] { return paints > 0; }));
-  paints = 0;
-  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1);
-  SetPanelExGradient(panel, 0, 0, 0, 0, 0, 0, 0, 0);
-  SetPanelExGradient(panel, 0, 0, 0, 0, 0, 0, 0, 0);  // already plain: nothing
-  paints = 0;
-  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1);
-  ASSERT_TRUE(QTest::qWaitFor([&paints] { return paints > 0; }));
-  paints = 0;
-  SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1);
-  QApplication::processEvents();
-  EXPECT_EQ(paints, 0);
+  // Waits for the repaint a change asked for, then starts counting afresh.
+  auto repainted = [&paints] {
+    const bool seen = QTest::qWaitFor([&paints] { return paints > 0; });
+    QApplication::processEvents();
+    paints = 0;
+    return seen;
+  };
+  // The paints a call asks for, once the event queue is empty.
+  auto paintsAfter = [&paints](auto call) {
+    paints = 0;
+    call();
+    QApplication::processEvents();
+    return paints;
+  };
+  auto gradient = [panel] { SetPanelExGradient(panel, 1, 255, 255, 255, 0, 0, 0, 1); };
+  auto off = [panel] { SetPanelExGradient(panel, 0, 0, 0, 0, 0, 0, 0, 0); };
+
+  EXPECT_EQ(paintsAfter(off), 0) << "off on a new, plain panel";
+  gradient();
+  ASSERT_TRUE(repainted());
+  EXPECT_EQ(paintsAfter(gradient), 0) << "the same gradient again";
+  off();
+  ASSERT_TRUE(repainted());
+  EXPECT_EQ(paintsAfter(off), 0) << "off again on the plain panel";
+  // The stored values are the same, but the gradient was off: it comes back.
+  gradient();
+  ASSERT_TRUE(repainted());
+  EXPECT_EQ(paintsAfter(gradient), 0) << "the same gradient again, once back on";
 }
 
 TEST_F(PanelEx, AnActivePanelPaintsNoGradient) {
@@ -188,6 +251,43 @@ TEST_F(PanelEx, LinesPastTheClientAreaAndAnEmptyClientAreaStayInRange) {
   }
   EXPECT_EQ(Rgb(flatImage, 0, 0), (std::array<int, 3>{200, 100, 50}));
   EXPECT_EQ(Rgb(flatImage, 39, 9), (std::array<int, 3>{200, 100, 50}));
+}
+
+// Steps wider than a colour byte, up to the difference of the widest
+// stored values, are taken whole.
+TEST_F(PanelEx, ColourStepsOfAnyWidthAreKeptWhole) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  struct Row {
+    int line;
+    std::array<int, 3> rgb;
+  };
+  struct Case {
+    const char* name;
+    int lines;
+    std::array<std::int32_t, 3> start;
+    std::array<std::int32_t, 3> end;
+    std::vector<Row> rows;
+  };
+  const Case cases[] = {
+      {"black to white over one line", 1, {0, 0, 0}, {255, 255, 255}, {{0, {0, 0, 0}}}},
+      {"black to white over two lines", 2, {0, 0, 0}, {255, 255, 255},
+       {{0, {0, 0, 0}}, {1, {127, 127, 127}}}},
+      {"a full channel each way over many lines", 255, {255, 0, 0}, {0, 255, 0},
+       {{0, {255, 0, 0}}, {1, {254, 1, 0}}, {254, {1, 254, 0}}}},
+      {"the widest stored values, each way", 100, {kMax, kMin, 0}, {kMin, kMax, 0},
+       {{0, {255, 0, 0}}, {49, {255, 0, 0}}, {51, {0, 255, 0}}, {99, {0, 255, 0}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuorPanelEx* panel = CreatePanelEx(10, 10, 20, c.lines, window, 0, "");
+    SetPanelExGradient(panel, 1, c.start[0], c.start[1], c.start[2], c.end[0], c.end[1], c.end[2], 1);
+    const QImage image = Grab(panel);
+    for (const Row& row : c.rows) {
+      EXPECT_EQ(Rgb(image, 10, row.line), row.rgb) << "line " << row.line;
+    }
+    platform::FreeGadget(panel);
+  }
 }
 
 TEST_F(PanelEx, PicturesGoOverTheGradientAndTranslucencyBlendsWithWhatIsBehind) {

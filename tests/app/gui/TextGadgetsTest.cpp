@@ -11,6 +11,8 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include <limits>
+
 #include "app/gui/GuiExtras.h"
 #include "app/gui/TextGadgets.h"
 #include "platform/gui/Gadgets.h"
@@ -108,6 +110,31 @@ TEST_F(TextGadgets, LineSpacingGoesToTheSelectedParagraphsInTwentieths) {
   EXPECT_EQ(SetTextAreaLineSpacing(area, 0.0f), 0);
   EXPECT_EQ(SetTextAreaLineSpacing(field, 1.5f), 0);
   EXPECT_EQ(SetTextAreaLineSpacing(nullptr, 1.5f), 0);
+}
+
+TEST_F(TextGadgets, ASpacingThatIsNoNumberOrTooLargeIsRefusedAndChangesNothing) {
+  area->SetText("one");
+  ASSERT_EQ(SetTextAreaLineSpacing(area, 1.5f), 1);
+  struct Case {
+    const char* name;
+    float lines;
+  };
+  const Case cases[] = {
+      {"not a number", std::numeric_limits<float>::quiet_NaN()},
+      {"infinity", std::numeric_limits<float>::infinity()},
+      {"minus infinity", -std::numeric_limits<float>::infinity()},
+      {"the largest float", std::numeric_limits<float>::max()},
+      {"the lowest float", std::numeric_limits<float>::lowest()},
+      {"1e30 lines", 1e30f},
+      // The first float whose twentieths (2^31) no 32-bit count holds.
+      {"just past a 32-bit count", 107374184.0f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SetTextAreaLineSpacing(area, c.lines), 0) << c.name;
+    const QTextBlockFormat format = Area()->textCursor().blockFormat();
+    EXPECT_EQ(format.lineHeightType(), QTextBlockFormat::ProportionalHeight) << c.name;
+    EXPECT_DOUBLE_EQ(format.lineHeight(), 150) << c.name;
+  }
 }
 
 TEST_F(TextGadgets, TextAreasScrollToTopBottomAndCaret) {
