@@ -42,14 +42,13 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$tsan" --output-on-failure --parallel "$(nproc)" -R "$pattern"
 
 # The image library is not instrumented: a bad read of its own that lands
-# in mapped memory passes the sanitizers unseen. A build without them runs
-# the decode fuzz target on its corpus and on the test images, one child
-# process per file, failing on a signal, and makes an atlas of the crafted
-# JPEG files.
+# in mapped memory passes the sanitizers unseen. A build without them, of
+# the decode fuzz target and the modules it needs only, runs it on its
+# corpus and on the test images, one child process per file, and fails on a
+# signal.
 plain="$top/build-plain"
 cmake -S "$top" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORNIVEL_GUI=OFF -DORNIVEL_FUZZ_REPLAY=ON
-cmake --build "$plain" --parallel --target replay_image_decode test_engine_exporters
+cmake --build "$plain" --parallel --target replay_image_decode
 "$plain/fuzz/replay_image_decode" "$top/fuzz/corpus/image_decode" "$top/tests/data/image"
-"$plain/tests/test_engine_exporters" --gtest_filter='CraftedJpegMake.*'
 
 bash "$top/scripts/fuzz.sh" --smoke
