@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/bytes/ByteOrder.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DebugLog.h"
 #include "toolkit/image/Crc32.h"
@@ -19,17 +20,8 @@ namespace ornivel {
 
 namespace {
 
-std::uint32_t BigEndian32(std::string_view bytes, std::size_t pos) {
-  return std::uint32_t{static_cast<std::uint8_t>(bytes[pos])} << 24 |
-         std::uint32_t{static_cast<std::uint8_t>(bytes[pos + 1])} << 16 |
-         std::uint32_t{static_cast<std::uint8_t>(bytes[pos + 2])} << 8 |
-         std::uint32_t{static_cast<std::uint8_t>(bytes[pos + 3])};
-}
-
-std::uint32_t BigEndian16(std::string_view bytes, std::size_t pos) {
-  return std::uint32_t{static_cast<std::uint8_t>(bytes[pos])} << 8 |
-         std::uint32_t{static_cast<std::uint8_t>(bytes[pos + 1])};
-}
+using platform::BigEndian16;
+using platform::BigEndian32;
 
 std::uint8_t ByteAt(std::string_view bytes, std::size_t pos) {
   return static_cast<std::uint8_t>(bytes[pos]);
