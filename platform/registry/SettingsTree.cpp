@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/bytes/ByteOrder.h"
 #include "platform/registry/RegistryTypes.h"
 #include "platform/text/TextConvert.h"
 
@@ -56,18 +57,6 @@ std::optional<std::string> Unescape(std::string_view text) {
   return out;
 }
 
-std::string LittleEndianBytes(std::uint64_t value, std::size_t count) {
-  std::string bytes(count, '\0');
-  for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  return bytes;
-}
-
-std::uint64_t FromLittleEndian(std::string_view bytes) {
-  std::uint64_t value = 0;
-  for (std::size_t i = bytes.size(); i > 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[i - 1]);
-  return value;
-}
-
 template <typename Unsigned>
 std::optional<Unsigned> ParseUnsigned(std::string_view text) {
   Unsigned value = 0;
@@ -100,10 +89,10 @@ void AppendValues(const SettingsKey& key, std::string& out) {
   for (const SettingsValue& value : key.values()) {
     switch (value.type) {
       case kRegistryDword:
-        out += "dword " + Escape(value.name) + " " + FormatUnsigned(FromLittleEndian(value.data)) + "\n";
+        out += "dword " + Escape(value.name) + " " + FormatUnsigned(LoadLittleEndian(value.data.data(), value.data.size())) + "\n";
         break;
       case kRegistryQword:
-        out += "qword " + Escape(value.name) + " " + FormatUnsigned(FromLittleEndian(value.data)) + "\n";
+        out += "qword " + Escape(value.name) + " " + FormatUnsigned(LoadLittleEndian(value.data.data(), value.data.size())) + "\n";
         break;
       default:
         out += "string " + Escape(value.name) + " " + Escape(value.data) + "\n";
@@ -127,11 +116,15 @@ std::optional<std::string> ParseValueData(std::uint32_t type, std::string_view t
   if (type == kRegistryDword) {
     auto number = ParseUnsigned<std::uint32_t>(text);
     if (!number) return std::nullopt;
-    return LittleEndianBytes(*number, 4);
+    std::string data;
+    AppendLittleEndian(data, *number, 4);
+    return data;
   }
   auto number = ParseUnsigned<std::uint64_t>(text);
   if (!number) return std::nullopt;
-  return LittleEndianBytes(*number, 8);
+  std::string data;
+  AppendLittleEndian(data, *number, 8);
+  return data;
 }
 
 std::optional<std::uint32_t> ValueTypeOfWord(std::string_view word) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/bytes/ByteOrder.h"
 #include "platform/embed/EmbeddedFiles.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/stream/HttpStream.h"
@@ -137,12 +138,7 @@ void Stream::WriteLine(std::string_view text) {
 std::uint64_t EndianReader::Number(std::size_t bytes) {
   std::uint8_t buffer[8];
   stream_.ReadExact(buffer, bytes);
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < bytes; ++i) {
-    std::size_t index = order_ == Order::Little ? bytes - 1 - i : i;
-    value = value << 8 | buffer[index];
-  }
-  return value;
+  return order_ == Order::Little ? LoadLittleEndian(buffer, bytes) : LoadBigEndian(buffer, bytes);
 }
 
 std::uint8_t EndianReader::Byte() { return static_cast<std::uint8_t>(Number(1)); }

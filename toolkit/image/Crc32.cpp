@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "platform/bytes/ByteOrder.h"
+
 namespace ornivel {
 
 namespace {
@@ -50,8 +52,7 @@ int PixmapFormatBytes(int format) {
 std::uint32_t Crc32Update(std::uint32_t crc, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   while (size >= 8) {
-    const std::uint32_t low = crc ^ (std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
-                                     std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24);
+    const std::uint32_t low = crc ^ static_cast<std::uint32_t>(platform::LoadLittleEndian(bytes, 4));
     crc = kTables[7][low & 0xFFu] ^ kTables[6][(low >> 8) & 0xFFu] ^
           kTables[5][(low >> 16) & 0xFFu] ^ kTables[4][low >> 24] ^ kTables[3][bytes[4]] ^
           kTables[2][bytes[5]] ^ kTables[1][bytes[6]] ^ kTables[0][bytes[7]];

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/bytes/ByteOrder.h"
+
 namespace ornivel {
 
 namespace {
@@ -18,8 +20,9 @@ class GifWalk {
 
   std::uint8_t Byte() { return static_cast<std::uint8_t>(bytes_[position_++]); }
   std::uint32_t Short() {
-    const std::uint32_t low = Byte();
-    return low | std::uint32_t{Byte()} << 8;
+    const auto value = static_cast<std::uint32_t>(platform::LoadLittleEndian(bytes_.data() + position_, 2));
+    position_ += 2;
+    return value;
   }
   void Skip(std::size_t n) { position_ = n > bytes_.size() - position_ ? bytes_.size() : position_ + n; }
 

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <span>
+#include <utility>
 
+#include "platform/bytes/ByteOrder.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DebugLog.h"
 #include "toolkit/image/Crc32.h"
@@ -18,17 +20,8 @@ namespace ornivel {
 
 namespace {
 
-std::uint32_t BigEndian32(std::string_view bytes, std::size_t pos) {
-  return std::uint32_t{static_cast<std::uint8_t>(bytes[pos])} << 24 |
-         std::uint32_t{static_cast<std::uint8_t>(bytes[pos + 1])} << 16 |
-         std::uint32_t{static_cast<std::uint8_t>(bytes[pos + 2])} << 8 |
-         std::uint32_t{static_cast<std::uint8_t>(bytes[pos + 3])};
-}
-
-std::uint32_t BigEndian16(std::string_view bytes, std::size_t pos) {
-  return std::uint32_t{static_cast<std::uint8_t>(bytes[pos])} << 8 |
-         std::uint32_t{static_cast<std::uint8_t>(bytes[pos + 1])};
-}
+using platform::BigEndian16;
+using platform::BigEndian32;
 
 std::uint8_t ByteAt(std::string_view bytes, std::size_t pos) {
   return static_cast<std::uint8_t>(bytes[pos]);
@@ -279,16 +272,26 @@ bool PngImageDataComplete(std::string_view bytes) {
   return false;
 }
 
-std::optional<ImageExtent> CompleteJpegExtent(std::string_view bytes) {
+std::optional<JpegStructure> CompleteJpeg(std::string_view bytes) {
   if (bytes.size() < 2 || ByteAt(bytes, 0) != 0xFF || ByteAt(bytes, 1) != 0xD8) return std::nullopt;
   std::optional<ImageExtent> extent;
+  int scans = 0;
+  std::string kept;
+  kept.reserve(bytes.size());
+  // Bytes from keptFrom on are still to be copied into kept.
+  std::size_t keptFrom = 0;
   std::size_t pos = 2;
   for (;;) {
     if (pos >= bytes.size() || ByteAt(bytes, pos) != 0xFF) return std::nullopt;
+    const std::size_t markerStart = pos;
     while (pos < bytes.size() && ByteAt(bytes, pos) == 0xFF) ++pos;
     if (pos >= bytes.size()) return std::nullopt;
     const std::uint8_t marker = ByteAt(bytes, pos++);
-    if (marker == 0xD9) return extent;
+    if (marker == 0xD9) {
+      if (!extent) return std::nullopt;
+      kept.append(bytes.substr(keptFrom, pos - keptFrom));
+      return JpegStructure{*extent, scans, std::move(kept)};
+    }
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
     if (bytes.size() - pos < 2) return std::nullopt;
     const std::uint32_t length = BigEndian16(bytes, pos);
@@ -300,8 +303,14 @@ std::optional<ImageExtent> CompleteJpegExtent(std::string_view bytes) {
       extent = ImageExtent{BigEndian16(bytes, pos + 5), BigEndian16(bytes, pos + 3)};
     }
     pos += length;
+    const bool metadata = (marker >= 0xE1 && marker <= 0xED) || marker == 0xEF || marker == 0xFE;
+    if (metadata) {
+      kept.append(bytes.substr(keptFrom, markerStart - keptFrom));
+      keptFrom = pos;
+    }
     if (marker != 0xDA) continue;
     if (!extent) return std::nullopt;
+    ++scans;
     // Entropy-coded data run to the next marker: 0xFF followed by anything
     // but a stuffed 0, a restart marker or another fill byte.
     for (;;) {
@@ -324,18 +333,22 @@ FIBITMAP* DecodeImage(std::string_view bytes, int frame, const std::string& name
   if (bytes.empty() || frame < 0) return nullptr;
   const DecodableFormat format = DecodableFormatOf(bytes);
   if (format == DecodableFormat::None) return nullptr;
-  const MemoryView memory(bytes);
-  if (!memory.get()) return nullptr;
-  if (format == DecodableFormat::Gif) return DecodeGif(bytes, frame, name, memory.get());
 
+  std::optional<JpegStructure> jpeg;
   if (format == DecodableFormat::Png) {
     // libpng makes the whole pixel buffer before it finds that the data end
     // early; counting the inflated data first refuses a short PNG without it.
     if (!PngImageDataComplete(bytes)) return nullptr;
-  } else {
-    const std::optional<ImageExtent> extent = CompleteJpegExtent(bytes);
-    if (!extent || !IsDecodableSize(extent->width, extent->height)) return nullptr;
+  } else if (format == DecodableFormat::Jpeg) {
+    jpeg = CompleteJpeg(bytes);
+    if (!jpeg || jpeg->scans > kMaxJpegScans ||
+        !IsDecodableSize(jpeg->extent.width, jpeg->extent.height)) {
+      return nullptr;
+    }
   }
+  const MemoryView memory(jpeg ? std::string_view(jpeg->withoutMetadata) : bytes);
+  if (!memory.get()) return nullptr;
+  if (format == DecodableFormat::Gif) return DecodeGif(bytes, frame, name, memory.get());
   const FREE_IMAGE_FORMAT library = format == DecodableFormat::Png ? FIF_PNG : FIF_JPEG;
   return DecodeWatched([&] { return FreeImage_LoadFromMemory(library, memory.get(), 0); });
 }

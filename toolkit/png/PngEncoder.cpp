@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bytes/ByteOrder.h"
+
 namespace ornivel {
 namespace {
 
@@ -131,10 +133,6 @@ void EncodeBand(const BgraPixels& pixels, Band& band, bool lastBand) noexcept {
   }
 }
 
-void AppendBigEndian32(std::string& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-
 // Appends the pieces' bytes, in order, as chunks of the type holding at most
 // kMaxChunkData bytes each; no bytes give one empty chunk.
 void AppendChunks(std::string& file, std::string_view type, const std::vector<std::string_view>& pieces) {
@@ -144,7 +142,7 @@ void AppendChunks(std::string& file, std::string_view type, const std::vector<st
   std::size_t offset = 0;
   do {
     const std::size_t length = std::min(remaining, kMaxChunkData);
-    AppendBigEndian32(file, static_cast<std::uint32_t>(length));
+    platform::AppendBigEndian(file, static_cast<std::uint32_t>(length), 4);
     const std::size_t typeAt = file.size();
     file.append(type);
     for (std::size_t needed = length; needed > 0;) {
@@ -159,15 +157,16 @@ void AppendChunks(std::string& file, std::string_view type, const std::vector<st
       }
     }
     const auto* checked = reinterpret_cast<const Bytef*>(file.data() + typeAt);
-    AppendBigEndian32(file, static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), checked, file.size() - typeAt)));
+    platform::AppendBigEndian(
+        file, static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), checked, file.size() - typeAt)), 4);
     remaining -= length;
   } while (remaining > 0);
 }
 
 std::string HeaderChunkData(int width, int height) {
   std::string data;
-  AppendBigEndian32(data, static_cast<std::uint32_t>(width));
-  AppendBigEndian32(data, static_cast<std::uint32_t>(height));
+  platform::AppendBigEndian(data, static_cast<std::uint32_t>(width), 4);
+  platform::AppendBigEndian(data, static_cast<std::uint32_t>(height), 4);
   // Bit depth 8, colour type 6 (RGBA), deflate, adaptive filtering, no
   // interlace.
   data.append({'\x08', '\x06', '\x00', '\x00', '\x00'});
@@ -233,7 +232,7 @@ std::optional<std::string> PngEncoding::Finish() {
     if (i > 0) adler = adler32_combine(adler, bands[i].adler, static_cast<z_off_t>(bands[i].inputBytes));
   }
   std::string trailer;
-  AppendBigEndian32(trailer, static_cast<std::uint32_t>(adler));
+  platform::AppendBigEndian(trailer, static_cast<std::uint32_t>(adler), 4);
   std::vector<std::string_view> stream{std::string_view(kZlibHeader, sizeof kZlibHeader)};
   for (const Band& band : bands) stream.insert(stream.end(), band.deflated.begin(), band.deflated.end());
   stream.push_back(trailer);

@@ -1,6 +1,7 @@
 // Registry keys over the platform's registry calls.
 #include "toolkit/registry/RegistryKey.h"
 
+#include "platform/bytes/ByteOrder.h"
 #include "platform/registry/Registry.h"
 
 namespace ornivel {
@@ -45,15 +46,6 @@ std::unique_ptr<QuorRegistryKey> MakeKey(std::string_view fullPath, OpenCall ope
   return key;
 }
 
-void StoreLittleEndian(std::uint64_t value, std::uint8_t* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint64_t LoadLittleEndian(const std::uint8_t* bytes, std::size_t count) {
-  std::uint64_t value = 0;
-  for (std::size_t i = count; i > 0; --i) value = value << 8 | bytes[i - 1];
-  return value;
-}
 
 }  // namespace
 
@@ -148,13 +140,13 @@ bool QuorRegistryKey::ReadValue(std::string_view name, std::uint32_t type, std::
 std::int32_t QuorRegistryKey::GetInt(std::string_view name) {
   std::uint8_t bytes[4] = {};
   if (!ReadValue(name, platform::kRegistryDword, bytes, sizeof bytes)) return 0;
-  return static_cast<std::int32_t>(LoadLittleEndian(bytes, sizeof bytes));
+  return static_cast<std::int32_t>(platform::LoadLittleEndian(bytes, sizeof bytes));
 }
 
 std::int64_t QuorRegistryKey::GetLong(std::string_view name) {
   std::uint8_t bytes[8] = {};
   if (!ReadValue(name, platform::kRegistryQword, bytes, sizeof bytes)) return 0;
-  return static_cast<std::int64_t>(LoadLittleEndian(bytes, sizeof bytes));
+  return static_cast<std::int64_t>(platform::LoadLittleEndian(bytes, sizeof bytes));
 }
 
 std::string QuorRegistryKey::GetString(std::string_view name) {
@@ -188,13 +180,13 @@ std::int32_t QuorRegistryKey::WriteValue(std::string_view name, std::uint32_t ty
 
 std::int32_t QuorRegistryKey::SetInt(std::string_view name, std::int32_t value) {
   std::uint8_t bytes[4];
-  StoreLittleEndian(static_cast<std::uint32_t>(value), bytes, sizeof bytes);
+  platform::StoreLittleEndian(static_cast<std::uint32_t>(value), bytes, sizeof bytes);
   return WriteValue(name, platform::kRegistryDword, bytes, sizeof bytes);
 }
 
 std::int64_t QuorRegistryKey::SetLong(std::string_view name, std::int64_t value) {
   std::uint8_t bytes[8];
-  StoreLittleEndian(static_cast<std::uint64_t>(value), bytes, sizeof bytes);
+  platform::StoreLittleEndian(static_cast<std::uint64_t>(value), bytes, sizeof bytes);
   return WriteValue(name, platform::kRegistryQword, bytes, sizeof bytes);
 }
 

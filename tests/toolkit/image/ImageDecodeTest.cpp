@@ -30,11 +30,11 @@ TEST(ImageDecodeTest, WholeFilesReportTheirHeaderSize) {
 
   for (const int flags : {JPEG_QUALITYNORMAL, JPEG_PROGRESSIVE | JPEG_QUALITYGOOD, JPEG_OPTIMIZE}) {
     const std::string jpeg = test::EncodeJpeg(*image, flags);
-    const std::optional<ImageExtent> extent = CompleteJpegExtent(jpeg);
-    ASSERT_TRUE(extent) << "flags " << flags;
-    EXPECT_EQ(extent->width, 37);
-    EXPECT_EQ(extent->height, 21);
-    EXPECT_FALSE(CompleteJpegExtent(jpeg.substr(0, jpeg.size() - 2))) << "flags " << flags;
+    const std::optional<JpegStructure> structure = CompleteJpeg(jpeg);
+    ASSERT_TRUE(structure) << "flags " << flags;
+    EXPECT_EQ(structure->extent.width, 37);
+    EXPECT_EQ(structure->extent.height, 21);
+    EXPECT_FALSE(CompleteJpeg(jpeg.substr(0, jpeg.size() - 2))) << "flags " << flags;
 
     FIBITMAP* decoded = DecodeImage(jpeg, 0, "gradient.jpg");
     ASSERT_NE(decoded, nullptr) << "flags " << flags;
@@ -52,11 +52,11 @@ TEST(ImageDecodeTest, RestartMarkersInsideScanData) {
   w.u8(0xFF).u8(0xDA).be16(8).u8(1).u8(1).u8(0).u8(0).u8(63).u8(0);
   w.u8(0x12).u8(0xFF).u8(0x00).u8(0x34).u8(0xFF).u8(0xD3).u8(0x56).u8(0xFF).u8(0xFF);
   w.u8(0xFF).u8(0xD9);
-  const std::optional<ImageExtent> extent = CompleteJpegExtent(w.bytes());
-  ASSERT_TRUE(extent);
-  EXPECT_EQ(extent->width, 7);
-  EXPECT_EQ(extent->height, 5);
-  EXPECT_FALSE(CompleteJpegExtent(w.bytes().substr(0, w.bytes().size() - 3)));
+  const std::optional<JpegStructure> structure = CompleteJpeg(w.bytes());
+  ASSERT_TRUE(structure);
+  EXPECT_EQ(structure->extent.width, 7);
+  EXPECT_EQ(structure->extent.height, 5);
+  EXPECT_FALSE(CompleteJpeg(w.bytes().substr(0, w.bytes().size() - 3)));
 }
 
 TEST(ImageDecodeTest, MalformedStructuresAreNotWhole) {
@@ -71,10 +71,10 @@ TEST(ImageDecodeTest, MalformedStructuresAreNotWhole) {
 
   test::ByteWriter shortSegment;
   shortSegment.u8(0xFF).u8(0xD8).u8(0xFF).u8(0xE0).be16(1).u8(0xFF).u8(0xD9);
-  EXPECT_FALSE(CompleteJpegExtent(shortSegment.bytes()));
+  EXPECT_FALSE(CompleteJpeg(shortSegment.bytes()));
   test::ByteWriter scanWithoutFrame;
   scanWithoutFrame.u8(0xFF).u8(0xD8).u8(0xFF).u8(0xDA).be16(2).u8(0xFF).u8(0xD9);
-  EXPECT_FALSE(CompleteJpegExtent(scanWithoutFrame.bytes()));
+  EXPECT_FALSE(CompleteJpeg(scanWithoutFrame.bytes()));
 }
 
 TEST(ImageDecodeTest, FormatIsToldByTheFirstBytes) {
