@@ -118,7 +118,8 @@ std::optional<SetAsideFile> SetAsideFile::Take(const std::string& path) {
     if (errno == ENOENT) return SetAsideFile(path, std::string());
     return std::nullopt;
   }
-  if (S_ISDIR(entry.st_mode)) return std::nullopt;
+  // A link to a folder counts as a folder, as it does for FileType.
+  if (S_ISDIR(entry.st_mode) || FileType(path) == PathType::Folder) return std::nullopt;
   auto created = CreateHiddenBeside(path);
   if (!created) return std::nullopt;
   ::close(created->second);

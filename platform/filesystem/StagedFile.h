@@ -70,8 +70,8 @@ class SetAsideFile {
  public:
   // Moves the entry at path (a file or a link, not followed) to a hidden
   // name in its folder; with no entry there, holds that absence. Nothing
-  // when the path names a folder or the entry cannot be moved; the entry is
-  // then where it was.
+  // when the path names a folder (directly or through a link) or the entry
+  // cannot be moved; the entry is then where it was.
   static std::optional<SetAsideFile> Take(const std::string& path);
 
   SetAsideFile(SetAsideFile&& other) noexcept;

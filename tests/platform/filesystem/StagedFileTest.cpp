@@ -136,12 +136,15 @@ TEST(SetAsideFile, ANameThatHeldNothingIsEmptiedAgain) {
   EXPECT_EQ(Entries(dir), std::vector<std::string>{});
 }
 
-TEST(SetAsideFile, AFolderIsNeverMoved) {
+TEST(SetAsideFile, AFolderOrALinkToOneIsNeverMoved) {
   test::TempDir dir;
   std::filesystem::create_directory(dir.File("atlas_0.png"));
+  std::filesystem::create_directory_symlink(dir.File("atlas_0.png"), dir.File("atlas_1.png"));
   EXPECT_FALSE(SetAsideFile::Take(dir.File("atlas_0.png")));
+  EXPECT_FALSE(SetAsideFile::Take(dir.File("atlas_1.png")));
   EXPECT_EQ(FileType(dir.File("atlas_0.png")), PathType::Folder);
-  EXPECT_EQ(Entries(dir).size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("atlas_1.png")));
+  EXPECT_EQ(Entries(dir).size(), 2u);
 }
 
 }  // namespace
