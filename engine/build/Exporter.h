@@ -24,9 +24,10 @@ class TExporter {
   // without dot, such as "xml".
   virtual std::string GetExtension(int forDialog) const = 0;
   // Writes the page images and the description file for the layout the
-  // packer found, walking the make's imported images in list order. 1 and
-  // the message untouched on success; 0 with the message set to the reason
-  // on failure (what was written before the failure stays).
+  // packer found, walking the make's imported images in list order, and
+  // replaces an earlier make's atlas at the destination whole. 1 and the
+  // message untouched on success; 0 with the message set to the reason on
+  // failure, the earlier atlas then left as it was.
   virtual int SaveAtlas(const TAtlas& atlas, const QuorPacker& packer, std::string& message) = 0;
 };
 

@@ -6,7 +6,6 @@
 #include "engine/exporters/PageOutput.h"
 #include "engine/json/JSONValue.h"
 #include "engine/packer/QuorPacker.h"
-#include "platform/filesystem/FileSystem.h"
 
 namespace ornivel {
 namespace {
@@ -61,19 +60,11 @@ int TExporterJSON::SaveAtlas(const TAtlas& atlas, const QuorPacker& packer, std:
   if (!names) return 0;
   auto pages = TJSONArray::Create(packer.sheetTotal);
 
-  SweepOldPages(*names);
+  TAtlasOutput output(*names, "json");
   TPageObjectWriter writer(pages);
-  if (!WritePages(*names, packer, packer.sheetTotal, atlas.bleeding, writer, message)) return 0;
+  if (!WritePages(output, packer, packer.sheetTotal, atlas.bleeding, writer, message)) return 0;
 
-  // Written whole through a temporary file, so a failed write never leaves
-  // a cut description behind.
-  const std::string path = names->DescriptionPath("json");
-  const std::string text = pages->ToSource(0);
-  if (!platform::WriteFileAtomically(path, text)) {
-    message = "Unable to save JSON '" + path + "'";
-    return 0;
-  }
-  return 1;
+  return output.Commit(pages->ToSource(0), "Unable to save JSON '" + output.descriptionPath() + "'", message);
 }
 
 }  // namespace ornivel

@@ -1,12 +1,9 @@
 #include "engine/exporters/ExporterLibGDX.h"
 
-#include <memory>
-
 #include "engine/build/Atlas.h"
 #include "engine/exporters/PageOutput.h"
 #include "engine/json/JSONText.h"
 #include "engine/packer/QuorPacker.h"
-#include "platform/stream/Stream.h"
 #include "platform/text/TextConvert.h"
 #include "platform/text/Utf8Text.h"
 
@@ -21,11 +18,11 @@ bool IsLineBreak(char32_t code) { return code == '\n' || code == '\r'; }
 // that would start a line of its own.
 std::string NameLine(const std::string& name) { return platform::ReplaceMalformedUtf8(name, IsLineBreak); }
 
-// Writes each page's header and each placed item's region entry as the pages
-// are made, noting whether any line failed to reach the file.
+// Adds each page's header and each placed item's region entry to the text
+// as the pages are made.
 class TRegionWriter : public TPageWriter {
  public:
-  explicit TRegionWriter(platform::Stream& file) : file_(file) {}
+  explicit TRegionWriter(std::string& text) : text_(text) {}
 
   void BeginPage(int page, const std::string& pageFileName) override {
     if (page > 0) Line("");
@@ -50,16 +47,11 @@ class TRegionWriter : public TPageWriter {
     Line("  index: " + platform::IntToText(region.index));
   }
 
-  bool failed() const { return failed_; }
 
  private:
-  void Line(const std::string& text) {
-    const std::string line = text + "\r\n";
-    if (file_.Write(line.data(), line.size()) != line.size()) failed_ = true;
-  }
+  void Line(const std::string& line) { text_ += line + "\r\n"; }
 
-  platform::Stream& file_;
-  bool failed_ = false;
+  std::string& text_;
 };
 
 }  // namespace
@@ -88,24 +80,18 @@ int TExporterLibGDX::SaveAtlas(const TAtlas& atlas, const QuorPacker& packer,
                                std::string& message) {
   const std::optional<TOutputNames> names = OutputNamesFor(atlas.destinationPath, message);
   if (!names) return 0;
-  const std::string path = names->DescriptionPath("txt");
-  std::unique_ptr<platform::Stream> file = platform::WriteStream(path);
-  if (!file) {
-    message = "Unable to create data file '" + path + "'";
+  TAtlasOutput output(*names, "txt");
+  // The data file is known to be writable before any page is made.
+  const std::string failure = "Unable to create data file '" + output.descriptionPath() + "'";
+  if (!output.OpenDescription()) {
+    message = failure;
     return 0;
   }
 
-  SweepOldPages(*names);
-  TRegionWriter writer(*file);
-  const int pagesWritten =
-      WritePages(*names, packer, packer.sheetTotal, atlas.bleeding, writer, message);
-  const bool closed = file->Close();
-  if (!pagesWritten) return 0;
-  if (writer.failed() || !closed) {
-    message = "Unable to create data file '" + path + "'";
-    return 0;
-  }
-  return 1;
+  std::string text;
+  TRegionWriter writer(text);
+  if (!WritePages(output, packer, packer.sheetTotal, atlas.bleeding, writer, message)) return 0;
+  return output.Commit(text, failure, message);
 }
 
 }  // namespace ornivel

@@ -2,7 +2,8 @@
 // per page (file name, format, filter, repeat) with a region entry of seven
 // lines per placed item, every line ended by CR LF. Page and region names are
 // written as valid UTF-8 with every CR or LF as U+FFFD, so a name stays on
-// its line. Page images and names come from PageOutput.h.
+// its line. Page images come from PageOutput.h, their names and how the
+// files are put in place from AtlasOutput.h.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +19,12 @@ class TExporterLibGDX : public TExporter {
   int CanTrim() const override { return 1; }
   // "LibGDX File:txt" or "txt".
   std::string GetExtension(int forDialog) const override;
-  // Opens <base>.txt first ("Unable to create data file '<path>'" when it
-  // cannot be opened, before any page is swept), then writes every page and
-  // its block. Fails with the page messages of PageOutput.h; the file then
-  // keeps the lines written so far. A line that cannot be written fails the
-  // make with the data-file message.
+  // Opens the temporary file of <base>.txt first ("Unable to create data
+  // file '<path>'" when it cannot be made, before any page is written),
+  // then writes every page and its block and puts <base>_<i>.png and
+  // <base>.txt in place together (AtlasOutput.h). Fails with the page
+  // messages of PageOutput.h, or with the data-file message when the text
+  // cannot be written; a failed make leaves the earlier atlas as it was.
   int SaveAtlas(const TAtlas& atlas, const QuorPacker& packer, std::string& message) override;
 };
 

@@ -34,13 +34,13 @@ int TExporterSparrow::SaveAtlas(const TAtlas& atlas, const QuorPacker& packer, s
   if (!names) return 0;
   TXmlDocument document;
 
-  SweepOldPages(*names);
+  TAtlasOutput output(*names, "xml");
   TXmlElement root = document.SetRoot("TextureAtlas");
   root.SetAttribute("imagePath", names->PageFileName(0));
   TSubTextureWriter writer(root);
-  if (!WritePages(*names, packer, 1, atlas.bleeding, writer, message)) return 0;
+  if (!WritePages(output, packer, 1, atlas.bleeding, writer, message)) return 0;
 
-  return SaveXmlDescription(document, *names, message);
+  return CommitXmlDescription(document, output, message);
 }
 
 }  // namespace ornivel

@@ -1,6 +1,7 @@
 // TExporterSparrow: the Sparrow texture-atlas XML, registered as "Sparrow".
 // It describes one page: TextureAtlas (imagePath) with one SubTexture per
-// item of page 0. Page images and names come from PageOutput.h.
+// item of page 0. Page images come from PageOutput.h, their names and how
+// the files are put in place from AtlasOutput.h.
 #pragma once
 
 #include "engine/build/Exporter.h"

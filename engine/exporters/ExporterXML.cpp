@@ -44,11 +44,11 @@ int TExporterXML::SaveAtlas(const TAtlas& atlas, const QuorPacker& packer, std::
   TXmlElement sheets = root.AddChild("sheets");
   sheets.SetAttribute("total", packer.sheetTotal);
 
-  SweepOldPages(*names);
+  TAtlasOutput output(*names, "xml");
   TSheetWriter writer(sheets);
-  if (!WritePages(*names, packer, packer.sheetTotal, atlas.bleeding, writer, message)) return 0;
+  if (!WritePages(output, packer, packer.sheetTotal, atlas.bleeding, writer, message)) return 0;
 
-  return SaveXmlDescription(document, *names, message);
+  return CommitXmlDescription(document, output, message);
 }
 
 }  // namespace ornivel

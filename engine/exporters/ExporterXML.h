@@ -1,6 +1,7 @@
 // TExporterXML: the generic XML description, registered as "XML": every
 // page as a sheet with its file name and its items, trimmed items with their
-// frame. Page images and names come from PageOutput.h.
+// frame. Page images come from PageOutput.h, their names and how the files
+// are put in place from AtlasOutput.h.
 #pragma once
 
 #include "engine/build/Exporter.h"
@@ -14,9 +15,10 @@ class TExporterXML : public TExporter {
   // "Generic XML File:xml" or "xml".
   std::string GetExtension(int forDialog) const override;
   // Writes <base>_<i>.png for every page and <base>.xml: atlas (version)
-  // > sheets (total) > sheet (index, file) > items > item. Fails with the
-  // page messages of PageOutput.h, or "Unable to save XML '<path>'" when the
-  // description cannot be written.
+  // > sheets (total) > sheet (index, file) > items > item, all put in place
+  // together (AtlasOutput.h). Fails with the page messages of PageOutput.h,
+  // or "Unable to save XML '<path>'" when the description cannot be
+  // written; a failed make leaves the earlier atlas as it was.
   int SaveAtlas(const TAtlas& atlas, const QuorPacker& packer, std::string& message) override;
 };
 

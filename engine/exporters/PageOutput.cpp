@@ -5,11 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "engine/build/MakePipeline.h"
 #include "engine/build/MakeState.h"
 #include "engine/packer/QuorPacker.h"
-#include "platform/filesystem/FileSystem.h"
-#include "platform/text/TextConvert.h"
 #include "toolkit/image/ImagePngEncode.h"
 #include "toolkit/image/ImageToolKit.h"
 #include "toolkit/parallel/WorkerPool.h"
@@ -69,39 +66,6 @@ TComposedPage ComposePage(int page, const QuorPacker& packer, TPageEncoder& enco
 
 }  // namespace
 
-std::string TOutputNames::PageFileName(int page) const {
-  return baseName + "_" + platform::IntToText(page) + ".png";
-}
-
-std::string TOutputNames::PagePath(int page) const { return folderPrefix + PageFileName(page); }
-
-std::string TOutputNames::DescriptionPath(std::string_view extension) const {
-  return folderPrefix + baseName + "." + std::string(extension);
-}
-
-std::optional<TOutputNames> OutputNamesFor(const std::string& destinationPath, std::string& message) {
-  if (!IsUsableDestination(destinationPath)) {
-    message = "Invalid destination path";
-    return std::nullopt;
-  }
-  TOutputNames names;
-  // "/atlas.xml" has an empty folder part but lies at the root; only a name
-  // without any separator stays relative.
-  if (destinationPath.find_first_of("/\\") != std::string::npos) {
-    names.folderPrefix = platform::ExtractDir(destinationPath) + "/";
-  }
-  names.baseName = platform::StripAll(destinationPath);
-  return names;
-}
-
-void SweepOldPages(const TOutputNames& names) {
-  for (int page = 0;; ++page) {
-    const std::string path = names.PagePath(page);
-    if (platform::FileType(path) != platform::PathType::File) return;
-    platform::DeleteFile(path);
-  }
-}
-
 TItemGeometry ItemGeometry(const TImportedImage& item, int bleeding) {
   TItemGeometry geometry;
   if (!item.rect) return geometry;
@@ -130,12 +94,12 @@ TPageEncoder& BandedPngPages() {
   return encoder;
 }
 
-int WritePages(const TOutputNames& names, const QuorPacker& packer, int pageCount, int bleeding,
+int WritePages(TAtlasOutput& output, const QuorPacker& packer, int pageCount, int bleeding,
                TPageWriter& writer, std::string& message) {
-  return WritePages(names, packer, pageCount, bleeding, writer, BandedPngPages(), message);
+  return WritePages(output, packer, pageCount, bleeding, writer, BandedPngPages(), message);
 }
 
-int WritePages(const TOutputNames& names, const QuorPacker& packer, int pageCount, int bleeding,
+int WritePages(TAtlasOutput& output, const QuorPacker& packer, int pageCount, int bleeding,
                TPageWriter& writer, TPageEncoder& encoder, std::string& message) {
   // Declared before the pages, so it outlives every encode they start.
   WorkerPool pool(HardwareWorkerCount());
@@ -149,7 +113,7 @@ int WritePages(const TOutputNames& names, const QuorPacker& packer, int pageCoun
     }
     TComposedPage current = std::move(ahead.front());
     ahead.pop_front();
-    const std::string pageFileName = names.PageFileName(page);
+    const std::string pageFileName = output.names().PageFileName(page);
     writer.BeginPage(page, pageFileName);
     if (!current.image) {
       message = "Unable to create image '" + pageFileName + "'";
@@ -158,12 +122,8 @@ int WritePages(const TOutputNames& names, const QuorPacker& packer, int pageCoun
     for (const auto& item : importedImages()) {
       if (item && IsPageItem(*item, page)) writer.WriteItem(*item, ItemGeometry(*item, bleeding));
     }
-    // Saved as the toolkit saves an image: a file at the page path goes
-    // first, then the bytes are written with every write checked, and a
-    // failed write leaves no partial file.
-    const std::string pagePath = names.PagePath(page);
     const std::optional<std::string> bytes = current.encoding->Finish();
-    const int saved = platform::ClearForNewFile(pagePath) && bytes && platform::WriteWholeFile(pagePath, *bytes);
+    const int saved = bytes && output.WriteNextPage(*bytes);
     current.encoding.reset();
     current.image->Free(0);
     if (!saved) {

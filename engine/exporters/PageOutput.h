@@ -1,8 +1,8 @@
-// The steps every exporter shares around its own format: naming the output
-// files after the destination path, sweeping the pages of an earlier make,
-// composing and saving each page image from the placed images, and the
-// geometry each description gives for one item. The formats themselves are
-// the TExporter subclasses beside this file.
+// The steps every exporter shares around its own format: composing each page
+// image from the placed images and writing it into the make's output, and
+// the geometry each description gives for one item. How the output files are
+// named and put in place is AtlasOutput.h; the formats themselves are the
+// TExporter subclasses beside this file.
 #pragma once
 
 #include <memory>
@@ -11,40 +11,13 @@
 #include <string_view>
 
 #include "engine/build/ImportedImage.h"
+#include "engine/exporters/AtlasOutput.h"
 
 namespace ornivel {
 
 class QuorImageToolKit;
 class QuorPacker;
 class WorkerPool;
-
-// The output names formed from an atlas's destination path.
-struct TOutputNames {
-  // The destination's folder with "/" after it, or "" for a bare file name
-  // (the outputs then land in the working folder, not at the root).
-  std::string folderPrefix;
-  // The destination's file name without its last extension.
-  std::string baseName;
-
-  // baseName + "_" + page + ".png": how descriptions name a page.
-  std::string PageFileName(int page) const;
-  // Where page `page` is written.
-  std::string PagePath(int page) const;
-  // Where the description is written: folderPrefix + baseName + "." +
-  // extension (given without dot).
-  std::string DescriptionPath(std::string_view extension) const;
-};
-
-// The names for a destination path; nullopt (and the message set) when the
-// path is empty, names a folder or has no file name, so nothing is swept or
-// written.
-std::optional<TOutputNames> OutputNamesFor(const std::string& destinationPath, std::string& message);
-
-// Deletes page files of an earlier make: page 0, 1 and so on while each
-// names an existing file, stopping at the first number without one. Only
-// names of this atlas's page pattern in its folder are touched; a failed
-// deletion is passed over.
-void SweepOldPages(const TOutputNames& names);
 
 // What a description gives for one item. x, y, width and height are the
 // trimmed pixels on the page inside the bleed margin (-1, -1, 0, 0 for an
@@ -105,20 +78,21 @@ TPageEncoder& BandedPngPages();
 
 // Makes pages 0 to pageCount - 1: each one a new transparent-magenta image of
 // the packer's size with its items pasted at their rectangles (bleed margin
-// included), encoded as PNG by the banded encoder and saved at its page path.
-// Pages are composed on the calling thread a few ahead of the one being
-// saved and encoded side by side on every core; the writer calls and the
-// saves still come strictly in page order, each page's BeginPage and items
-// before its save, and nothing of a page after the first failing one.
-// 1 when every page was saved. 0 at the first page that cannot be created
-// ("Unable to create image '<page file name>'") or saved, its file then
-// removed ("Unable to save image '<page file name>'"); earlier pages stay
-// saved.
-int WritePages(const TOutputNames& names, const QuorPacker& packer, int pageCount, int bleeding,
+// included), encoded as PNG by the banded encoder and written into the
+// output (TAtlasOutput::WriteNextPage: under a temporary name; nothing is
+// put in place before the output's Commit). Pages are composed on the
+// calling thread a few ahead of the one being written and encoded side by
+// side on every core; the writer calls and the writes still come strictly
+// in page order, each page's BeginPage and items before its write, and
+// nothing of a page after the first failing one. 1 when every page was
+// written. 0 at the first page that cannot be created ("Unable to create
+// image '<page file name>'") or written ("Unable to save image '<page file
+// name>'"); the pages written before it stay in the output until it goes.
+int WritePages(TAtlasOutput& output, const QuorPacker& packer, int pageCount, int bleeding,
                TPageWriter& writer, std::string& message);
 // The same with the given page encoder; a page whose encode gives nothing
 // fails as a page that cannot be saved.
-int WritePages(const TOutputNames& names, const QuorPacker& packer, int pageCount, int bleeding,
+int WritePages(TAtlasOutput& output, const QuorPacker& packer, int pageCount, int bleeding,
                TPageWriter& writer, TPageEncoder& encoder, std::string& message);
 
 }  // namespace ornivel

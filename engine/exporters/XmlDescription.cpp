@@ -1,13 +1,16 @@
-// The item element and the save that the two XML descriptions share.
+// The item element and the commit that the two XML descriptions share.
 #include "engine/exporters/XmlDescription.h"
 
 namespace ornivel {
 
-int SaveXmlDescription(const TXmlDocument& document, const TOutputNames& names, std::string& message) {
-  const std::string path = names.DescriptionPath("xml");
-  if (document.Save(path)) return 1;
-  message = "Unable to save XML '" + path + "'";
-  return 0;
+int CommitXmlDescription(const TXmlDocument& document, TAtlasOutput& output, std::string& message) {
+  const std::string failure = "Unable to save XML '" + output.descriptionPath() + "'";
+  const std::optional<std::string> text = document.FormattedText();
+  if (!text) {
+    message = failure;
+    return 0;
+  }
+  return output.Commit(*text, failure, message);
 }
 
 void AddItemElement(TXmlElement parent, const std::string& elementName, const std::string& itemName,

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/filesystem/DescriptorWrite.h"
+#include "platform/filesystem/StagedFile.h"
 #include "platform/text/TextConvert.h"
 
 namespace ornivel::platform {
@@ -105,32 +106,8 @@ bool CreateFolder(const std::string& path) {
 }
 
 bool WriteFileAtomically(const std::string& destination, std::string_view bytes) {
-  if (destination.empty() || FileType(destination) == PathType::Folder) return false;
-  // A link is followed, so the file it names is replaced and the link stays.
-  std::string path = destination;
-  std::error_code error;
-  if (std::filesystem::is_symlink(destination, error)) {
-    std::filesystem::path target = std::filesystem::weakly_canonical(destination, error);
-    if (error) return false;
-    path = target.string();
-  }
-  // A file the user may not write stays as it is, as a direct write would.
-  if (FileType(path) == PathType::File && ::access(path.c_str(), W_OK) != 0) return false;
-  std::string folder = ExtractDir(path);
-  std::string prefix = (folder.empty() && IsSeparator(path[0])) ? "/" : "";
-  if (!folder.empty()) prefix = folder + "/";
-  std::string temporary = prefix + "." + StripDir(path) + ".tmp-XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  // Keep the old file's permission bits where there is one, else the usual
-  // ones for a new file (mkstemp makes it readable by the owner only).
-  struct stat old {};
-  mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAllToDescriptor(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  std::optional<StagedFile> staged = StagedFile::Create(destination, StagedFile::Replaces::LinkedFile);
+  return staged && staged->Write(bytes) && staged->Commit();
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

@@ -54,9 +54,10 @@ bool CreateFolder(const std::string& path);
 
 // Writes bytes to a temporary file in the destination's folder, syncs it and
 // renames it over the destination, so a failed write leaves any old file
-// whole. A destination that is a link replaces the file it names; an existing
-// file the process may not write is refused. False when anything fails (the
-// temporary file is then removed).
+// whole (a StagedFile that replaces a LinkedFile, StagedFile.h). A
+// destination that is a link replaces the file it names and an existing
+// file keeps its permission bits; one the process may not write is refused.
+// False when anything fails (the temporary file is then removed).
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Reads a regular file (or the file a link names) up to the size it had

@@ -84,14 +84,15 @@ TEST_F(ExporterJSONTest, ItemNamesThatAreNoUtf8AreWrittenAsReplacementCharacters
   EXPECT_EQ(text.find('\xE9'), std::string::npos);
 }
 
-TEST_F(ExporterJSONTest, ADescriptionThatCannotBeWrittenFailsAfterThePages) {
+TEST_F(ExporterJSONTest, ADescriptionThatCannotBeWrittenFailsAndTakesThePagesBack) {
   AddRecord("a", 0, 6, 6, 10, 10);
   std::filesystem::create_directory(dir.File("out/atlas.json"));
   atlas.destinationPath = dir.File("out/atlas.txt");
-  // The description path is a folder: the pages are saved, then the make fails.
+  // The description path is a folder: the pages are made, then the make
+  // fails without putting them in place.
   EXPECT_EQ(Save(), 0);
   EXPECT_EQ(message, "Unable to save JSON '" + dir.File("out/atlas.json") + "'");
-  EXPECT_TRUE(Exists("out/atlas_0.png"));
+  EXPECT_FALSE(Exists("out/atlas_0.png"));
 }
 
 }  // namespace

@@ -96,22 +96,15 @@ TEST_F(ExporterLibGDXTest, NamesCanNeitherBreakLinesNorHoldBytesThatAreNoUtf8) {
   EXPECT_TRUE(Exists("out/at\rlas_0.png"));
 }
 
-TEST_F(ExporterLibGDXTest, APageThatCannotBeSavedLeavesTheLinesWrittenSoFar) {
+TEST_F(ExporterLibGDXTest, APageThatCannotBeSavedLeavesNoDataFile) {
   packer->sheetTotal = 2;
   AddRecord("a", 0, 6, 6, 10, 10);
   AddRecord("b", 1, 6, 6, 4, 4);
   std::filesystem::create_directory(dir.File("out/atlas_1.png"));
   EXPECT_EQ(Save(), 0);
   EXPECT_EQ(message, "Unable to save image 'atlas_1.png'");
-  EXPECT_TRUE(test::SameBytes(Read(dir.File("out/atlas.txt")),
-                              "atlas_0.png\r\nformat: RGBA8888\r\nfilter: Linear,Linear\r\n"
-                              "Repeat: none\r\na\r\n  rotate: false\r\n  xy: 6, 6\r\n"
-                              "  size: 10, 10\r\n  orig: 10, 10\r\n  offset: 0, 0\r\n"
-                              "  index: -1\r\n\r\natlas_1.png\r\nformat: RGBA8888\r\n"
-                              "filter: Linear,Linear\r\nRepeat: none\r\nb\r\n  rotate: false\r\n"
-                              "  xy: 6, 6\r\n  size: 4, 4\r\n  orig: 4, 4\r\n  offset: 0, 0\r\n"
-                              "  index: -1\r\n"));
-  EXPECT_TRUE(Exists("out/atlas_0.png"));
+  EXPECT_FALSE(Exists("out/atlas.txt"));
+  EXPECT_FALSE(Exists("out/atlas_0.png"));
 }
 
 TEST_F(ExporterLibGDXTest, AnUnopenableDataFileFailsBeforeOldPagesAreSwept) {
@@ -124,7 +117,7 @@ TEST_F(ExporterLibGDXTest, AnUnopenableDataFileFailsBeforeOldPagesAreSwept) {
   EXPECT_EQ(Read(dir.File("out/atlas_0.png")), "old page");
 }
 
-TEST_F(ExporterLibGDXTest, AMakeOntoAFullDiskFailsAtThePageAndLeavesNoPartialPage) {
+TEST_F(ExporterLibGDXTest, AMakeOntoAFullDiskFailsAtThePageAndLeavesNothing) {
   // A noisy image, so its page does not compress below the limit, while the
   // description's lines stay far below it.
   std::mt19937 random(20240612);
@@ -147,12 +140,7 @@ TEST_F(ExporterLibGDXTest, AMakeOntoAFullDiskFailsAtThePageAndLeavesNoPartialPag
   FreeImages();
   EXPECT_EQ(success, 0);
   EXPECT_EQ(result, "Failed: Unable to save image 'atlas_0.png'");
-  EXPECT_FALSE(Exists("out/atlas_0.png"));
-  EXPECT_TRUE(test::SameBytes(Read(dir.File("out/atlas.txt")),
-                              "atlas_0.png\r\nformat: RGBA8888\r\nfilter: Linear,Linear\r\n"
-                              "Repeat: none\r\nnoise\r\n  rotate: false\r\n  xy: 6, 6\r\n"
-                              "  size: 24, 24\r\n  orig: 24, 24\r\n  offset: 0, 0\r\n"
-                              "  index: -1\r\n"));
+  EXPECT_EQ(platform::ListFolderSorted(dir.File("out")), std::vector<std::string>{});
 
   // With room on the disk the same make succeeds.
   success = CollectImages(result) && BuildAtlas(result);

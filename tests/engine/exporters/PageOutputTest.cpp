@@ -105,21 +105,20 @@ TEST(ItemGeometry, PlacesTheTrimmedPixelsInsideTheBleedMargin) {
 
 // The shared steps, once through every exporter. LibGDX opens its data file
 // before anything else, so it fails before the pages when that cannot be
-// done and keeps the lines written so far when a page fails.
+// done; a make that fails leaves nothing of itself behind.
 struct ExporterCase {
   const char* name;
   const char* extension;
   // The failure text for a description that cannot be written, before the
   // quoted path.
   const char* descriptionFailure;
-  bool opensDescriptionFirst;
 };
 
 const ExporterCase kExporterCases[] = {
-    {"XML", "xml", "Unable to save XML '", false},
-    {"Sparrow", "xml", "Unable to save XML '", false},
-    {"JSON", "json", "Unable to save JSON '", false},
-    {"LibGDX", "txt", "Unable to create data file '", true},
+    {"XML", "xml", "Unable to save XML '"},
+    {"Sparrow", "xml", "Unable to save XML '"},
+    {"JSON", "json", "Unable to save JSON '"},
+    {"LibGDX", "txt", "Unable to create data file '"},
 };
 
 class PageSteps : public test::ExporterFixture, public ::testing::WithParamInterface<ExporterCase> {
@@ -133,6 +132,7 @@ class PageSteps : public test::ExporterFixture, public ::testing::WithParamInter
   std::string Description(const std::string& folder) const {
     return folder + "/atlas." + GetParam().extension;
   }
+  std::vector<std::string> OutFiles() const { return *platform::ListFolderSorted(dir.File("out")); }
   std::shared_ptr<TExporter> exporter;
 };
 
@@ -184,13 +184,14 @@ TEST_P(PageSteps, DestinationThatNamesNoFileWritesAndDeletesNothing) {
   EXPECT_EQ(platform::ListFolderSorted(dir.path())->size(), 2u);
 }
 
-TEST_P(PageSteps, PageThatCannotBeSavedFailsBeforeTheDescription) {
+TEST_P(PageSteps, PageThatCannotBeSavedLeavesNoDescription) {
   std::filesystem::create_directory(dir.File("out/atlas_0.png"));
   AddRecord("a", 0, 6, 6, 10, 10);
   std::string message;
   EXPECT_EQ(exporter->SaveAtlas(atlas, *packer, message), 0);
   EXPECT_EQ(message, "Unable to save image 'atlas_0.png'");
-  EXPECT_EQ(Exists(Description("out")), GetParam().opensDescriptionFirst);
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"atlas_0.png"});
+  EXPECT_EQ(platform::FileType(dir.File("out/atlas_0.png")), platform::PathType::Folder);
 }
 
 TEST_P(PageSteps, PageWriteThatFailsLeavesNoPartialPage) {
@@ -204,19 +205,18 @@ TEST_P(PageSteps, PageWriteThatFailsLeavesNoPartialPage) {
   }
   EXPECT_EQ(saved, 0);
   EXPECT_EQ(message, "Unable to save image 'atlas_0.png'");
-  EXPECT_FALSE(Exists("out/atlas_0.png"));
-  EXPECT_EQ(Exists(Description("out")), GetParam().opensDescriptionFirst);
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{});
 }
 
-TEST_P(PageSteps, PageThatCannotBeCreatedFailsBeforeTheDescription) {
+TEST_P(PageSteps, PageThatCannotBeCreatedLeavesTheOldPage) {
   dir.Write("out/atlas_0.png", "old");
   packer->Width = packer->Height = 0;
   AddRecord("a", 0, 6, 6, 10, 10);
   std::string message;
   EXPECT_EQ(exporter->SaveAtlas(atlas, *packer, message), 0);
   EXPECT_EQ(message, "Unable to create image 'atlas_0.png'");
-  EXPECT_FALSE(Exists("out/atlas_0.png"));
-  EXPECT_EQ(Exists(Description("out")), GetParam().opensDescriptionFirst);
+  EXPECT_EQ(Read(dir.File("out/atlas_0.png")), "old");
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"atlas_0.png"});
 }
 
 TEST_P(PageSteps, DescriptionThatCannotBeWrittenIsAFailure) {
@@ -226,7 +226,7 @@ TEST_P(PageSteps, DescriptionThatCannotBeWrittenIsAFailure) {
   std::string message;
   EXPECT_EQ(exporter->SaveAtlas(atlas, *packer, message), 0);
   EXPECT_EQ(message, GetParam().descriptionFailure + Description(dir.File("out")) + "'");
-  EXPECT_EQ(test::ReadPng(dir.File("out/atlas_0.png")).has_value(), !GetParam().opensDescriptionFirst);
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{std::string("atlas.") + GetParam().extension});
 }
 
 TEST_P(PageSteps, BareDestinationWritesIntoTheWorkingFolder) {

@@ -1,8 +1,8 @@
 // Pages composed ahead and encoded side by side still reach the writer and
 // the disk strictly in page order, with the pixels of a one-by-one save;
 // the first page that cannot be saved (a full disk, or an encode that fails
-// on a worker) stops the make with its message, removes its file and leaves
-// the pages after it unwritten.
+// on a worker) stops the make with its message and leaves the pages after it
+// unwritten, and nothing of the make stays once its output goes.
 #include <gtest/gtest.h>
 
 #include <latch>
@@ -21,24 +21,21 @@
 namespace ornivel {
 namespace {
 
-// Logs the writer calls, and at each BeginPage which page files exist.
+// Logs the writer calls, and at each BeginPage how many files the folder
+// holds (the pages written so far, under their temporary names).
 class LoggingWriter : public TPageWriter {
  public:
-  explicit LoggingWriter(const TOutputNames& names, int pages) : names_(names), pages_(pages) {}
+  explicit LoggingWriter(std::string folder) : folder_(std::move(folder)) {}
   void BeginPage(int, const std::string& pageFileName) override {
-    std::string saved;
-    for (int i = 0; i < pages_; ++i) {
-      if (platform::FileType(names_.PagePath(i)) == platform::PathType::File) saved += std::to_string(i);
-    }
-    log.push_back("begin " + pageFileName + " with [" + saved + "] on disk");
+    const std::size_t files = platform::ListFolderSorted(folder_).value_or(std::vector<std::string>{}).size();
+    log.push_back("begin " + pageFileName + " with " + std::to_string(files) + " on disk");
   }
   void WriteItem(const TImportedImage& item, const TItemGeometry&) override { log.push_back("item " + item.name); }
 
   std::vector<std::string> log;
 
  private:
-  TOutputNames names_;
-  int pages_;
+  std::string folder_;
 };
 
 // The real encoder, except that one page's encode fails on a worker.
@@ -107,11 +104,12 @@ class PagesInOrder : public test::ExporterFixture {
     if (!image->save(path)) return std::nullopt;
     return test::ReadPng(path);
   }
-  TOutputNames Names() const {
+  TAtlasOutput Output() const {
     std::string message;
-    return *OutputNamesFor(atlas.destinationPath, message);
+    return TAtlasOutput(*OutputNamesFor(atlas.destinationPath, message), "xml");
   }
   std::string Page(int page) const { return dir.File("out/atlas_" + std::to_string(page) + ".png"); }
+  std::vector<std::string> OutFiles() const { return *platform::ListFolderSorted(dir.File("out")); }
 };
 
 // Small pages are composed many ahead, large ones two ahead.
@@ -119,16 +117,18 @@ class PagesOfASide : public PagesInOrder, public ::testing::WithParamInterface<i
 
 TEST_P(PagesOfASide, SavedOneAfterAnotherWithThePixelsOfAOneByOneSave) {
   LayOut(GetParam(), 4);
-  const TOutputNames names = Names();
-  LoggingWriter writer(names, 4);
+  TAtlasOutput output = Output();
+  LoggingWriter writer(dir.File("out"));
   std::string message = "untouched";
-  ASSERT_EQ(WritePages(names, *packer, 4, 0, writer, message), 1);
+  ASSERT_EQ(WritePages(output, *packer, 4, 0, writer, message), 1);
   EXPECT_EQ(message, "untouched");
   EXPECT_EQ(writer.log, (std::vector<std::string>{
-                            "begin atlas_0.png with [] on disk", "item a0", "item b0",
-                            "begin atlas_1.png with [0] on disk", "item a1", "item b1",
-                            "begin atlas_2.png with [01] on disk", "item a2", "item b2",
-                            "begin atlas_3.png with [012] on disk", "item a3", "item b3"}));
+                            "begin atlas_0.png with 0 on disk", "item a0", "item b0",
+                            "begin atlas_1.png with 1 on disk", "item a1", "item b1",
+                            "begin atlas_2.png with 2 on disk", "item a2", "item b2",
+                            "begin atlas_3.png with 3 on disk", "item a3", "item b3"}));
+  EXPECT_EQ(platform::FileType(Page(0)), platform::PathType::None);
+  ASSERT_EQ(output.Commit("", "no description", message), 1) << message;
   for (int page = 0; page < 4; ++page) {
     const auto saved = test::ReadPng(Page(page));
     const auto reference = ReferencePage(page);
@@ -142,37 +142,45 @@ INSTANTIATE_TEST_SUITE_P(Sides, PagesOfASide, ::testing::Values(256, 2048),
 
 TEST_F(PagesInOrder, AFullDiskStopsAtThePageThatDoesNotFitAndRemovesIt) {
   LayOut(256, 6);
-  const TOutputNames names = Names();
   std::string message;
   {
     // Room for the small first page's file, not for the noisy second one.
-    LoggingWriter probe(names, 6);
-    ASSERT_EQ(WritePages(names, *packer, 1, 0, probe, message), 1);
+    TAtlasOutput probeOutput = Output();
+    LoggingWriter probe(dir.File("out"));
+    ASSERT_EQ(WritePages(probeOutput, *packer, 1, 0, probe, message), 1);
+    ASSERT_EQ(probeOutput.Commit("", "no description", message), 1);
   }
   const std::size_t firstPageBytes = platform::ReadWholeFile(Page(0))->size();
   platform::DeleteFile(Page(0));
-  LoggingWriter writer(names, 6);
+  platform::DeleteFile(dir.File("out/atlas.xml"));
+  LoggingWriter writer(dir.File("out"));
   {
-    const test::FileSizeLimit fullDisk(firstPageBytes + 200);
-    EXPECT_EQ(WritePages(names, *packer, 6, 0, writer, message), 0);
+    TAtlasOutput output = Output();
+    {
+      const test::FileSizeLimit fullDisk(firstPageBytes + 200);
+      EXPECT_EQ(WritePages(output, *packer, 6, 0, writer, message), 0);
+    }
+    EXPECT_EQ(message, "Unable to save image 'atlas_1.png'");
+    // Page 0 waits under its temporary name until the output goes.
+    EXPECT_EQ(OutFiles().size(), 1u);
   }
-  EXPECT_EQ(message, "Unable to save image 'atlas_1.png'");
-  EXPECT_TRUE(test::ReadPng(Page(0)));
-  for (int page = 1; page < 6; ++page) EXPECT_EQ(platform::FileType(Page(page)), platform::PathType::None) << page;
-  EXPECT_EQ(writer.log, (std::vector<std::string>{"begin atlas_0.png with [] on disk", "item a0", "item b0",
-                                                  "begin atlas_1.png with [0] on disk", "item a1", "item b1"}));
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{});
+  EXPECT_EQ(writer.log, (std::vector<std::string>{"begin atlas_0.png with 0 on disk", "item a0", "item b0",
+                                                  "begin atlas_1.png with 1 on disk", "item a1", "item b1"}));
 }
 
 TEST_F(PagesInOrder, AnEncodeThatFailsOnAWorkerIsAPageThatCannotBeSaved) {
   LayOut(256, 6);
-  const TOutputNames names = Names();
-  LoggingWriter writer(names, 6);
+  LoggingWriter writer(dir.File("out"));
   FailingOnePage encoder(1);
   std::string message;
-  EXPECT_EQ(WritePages(names, *packer, 6, 0, writer, encoder, message), 0);
-  EXPECT_EQ(message, "Unable to save image 'atlas_1.png'");
-  EXPECT_TRUE(test::ReadPng(Page(0)));
-  for (int page = 1; page < 6; ++page) EXPECT_EQ(platform::FileType(Page(page)), platform::PathType::None) << page;
+  {
+    TAtlasOutput output = Output();
+    EXPECT_EQ(WritePages(output, *packer, 6, 0, writer, encoder, message), 0);
+    EXPECT_EQ(message, "Unable to save image 'atlas_1.png'");
+    EXPECT_EQ(OutFiles().size(), 1u);
+  }
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{});
   EXPECT_EQ(writer.log.back(), "item b1");
 }
 
