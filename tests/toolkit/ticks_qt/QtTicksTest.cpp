@@ -42,10 +42,10 @@ TEST(QtTicks, TicksFireFromTheEventLoopAndTheTimerGoesAfterTheLast) {
   auto entry = AddCallbackFunction(id, test::ProbeHandler, probe);
 
   QuorTickArguments once;
-  once.string1 = "once";
+  once.callbackString1 = "once";
   auto delay = CreateDelayTick(1, id, once);
   QuorTickArguments every;
-  every.string1 = "interval";
+  every.callbackString1 = "interval";
   interval = CreateIntervalTick(20, id, every);
   ASSERT_NE(delay, nullptr);
   ASSERT_NE(interval, nullptr);
