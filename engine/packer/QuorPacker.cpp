@@ -140,4 +140,9 @@ int QuorPacker::BestFit(int smallestSide, int largestSide) {
   return 0;
 }
 
+std::int64_t LargestPlaceableSide(int largestSide, int border, int spacing) {
+  return static_cast<std::int64_t>(PowerOfTwoFloor(largestSide)) - 2 * static_cast<std::int64_t>(border) -
+         2 * static_cast<std::int64_t>(spacing);
+}
+
 }  // namespace ornivel
