@@ -228,7 +228,8 @@ int PackAtlas(const TAtlas& atlas, std::string& message) {
   }
   // An image that no page can place was let go when it was collected; the
   // layout fails as it would with it.
-  const bool tooLarge = std::any_of(images.begin(), images.end(), [](const auto& record) { return record->tooLarge != 0; });
+  const bool tooLarge =
+      std::any_of(images.begin(), images.end(), [](const auto& record) { return record->tooLarge != 0; });
   if (tooLarge || !packer->BestFit(kSmallestPageSide, atlas.size)) {
     message = "Not enough space, increase the size!";
     return 0;

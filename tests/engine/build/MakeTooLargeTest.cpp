@@ -39,8 +39,9 @@ struct SizeCase {
   int side;
   int margin;
   const char* message;
-  // 1 when the collected record holds pixels (the image, or its cut).
-  int held;
+  // The width of the pixels the collected record holds (the image, or only
+  // its trimmed cut); 0 when it holds none.
+  int heldWidth;
 };
 
 class TooLarge : public ::testing::TestWithParam<SizeCase> {
@@ -56,9 +57,8 @@ class TooLarge : public ::testing::TestWithParam<SizeCase> {
   void TearDown() override { ResetMakeState(); }
 
   std::string Png(const std::string& name, const test::TestImage& image) const {
-    const std::string path = dir.File(name);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    EXPECT_TRUE(test::WriteImageFile(path, image));
+    const std::string path = test::WritePngFile(dir.File(name), image);
+    EXPECT_FALSE(path.empty()) << name;
     return path;
   }
 
@@ -82,7 +82,7 @@ TEST_P(TooLarge, IsLetGoAndTheMakeEndsAsTheLayoutWould) {
   ASSERT_EQ(CollectImages(message), 1);
   ASSERT_EQ(importedImages().size(), 2u);
   const TImportedImage& record = *importedImages()[0];
-  EXPECT_EQ(record.image != nullptr, c.held == 1);
+  EXPECT_EQ(record.image ? record.image->Width() : 0, c.heldWidth);
   EXPECT_EQ(record.sourceWidth, width);
   EXPECT_EQ(record.sourceHeight, height);
   EXPECT_EQ(BuildAtlas(message), std::string(c.message) == "Success!" ? 1 : 0);
@@ -97,18 +97,20 @@ constexpr const char* kNoSpace = "Failed: Not enough space, increase the size!";
 INSTANTIATE_TEST_SUITE_P(
     Cases, TooLarge,
     ::testing::Values(
-        SizeCase{"AtTheUsableSide", 64, 3, 3, 0, 0, 52, 0, "Success!", 1},
+        SizeCase{"AtTheUsableSide", 64, 3, 3, 0, 0, 52, 0, "Success!", 52},
         SizeCase{"OneBeyondTheUsableSide", 64, 3, 3, 0, 0, 53, 0, kNoSpace, 0},
         SizeCase{"PageSizeRoundedDown", 100, 2, 5, 0, 0, 51, 0, kNoSpace, 0},
-        SizeCase{"RoundedDownAtTheUsableSide", 100, 2, 5, 0, 0, 50, 0, "Success!", 1},
-        SizeCase{"NegativeSpacingWidensThePage", 64, 3, -2, 0, 0, 62, 0, "Success!", 1},
+        SizeCase{"RoundedDownAtTheUsableSide", 100, 2, 5, 0, 0, 50, 0, "Success!", 50},
+        SizeCase{"NegativeSpacingWidensThePage", 64, 3, -2, 0, 0, 62, 0, "Success!", 62},
         SizeCase{"BeyondTheWidenedPage", 64, 3, -2, 0, 0, 63, 0, kNoSpace, 0},
         // Only the bleed makes it too large: it is kept and bled as before.
-        SizeCase{"GrownBeyondByBleeding", 64, 3, 3, 2, 0, 52, 0, kNoSpace, 1},
-        SizeCase{"BledAtTheUsableSide", 64, 3, 3, 2, 0, 48, 0, "Success!", 1},
+        SizeCase{"GrownBeyondByBleeding", 64, 3, 3, 2, 0, 52, 0, kNoSpace, 52},
+        SizeCase{"BledAtTheUsableSide", 64, 3, 3, 2, 0, 48, 0, "Success!", 48},
         // Its content fits: the collection keeps the cut only.
-        SizeCase{"FitsOnceTrimmed", 64, 3, 3, 0, 1, 52, 5, "Success!", 1},
+        SizeCase{"FitsOnceTrimmed", 64, 3, 3, 0, 1, 52, 5, "Success!", 52},
         SizeCase{"TooLargeEvenTrimmed", 64, 3, 3, 0, 1, 53, 5, kNoSpace, 0},
+        // Small enough as it is: trimming stays the make's.
+        SizeCase{"TrimmedByTheMake", 64, 3, 3, 0, 1, 40, 5, "Success!", 50},
         SizeCase{"UntrimmedMarginMakesItTooLarge", 64, 3, 3, 0, 0, 44, 5, kNoSpace, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

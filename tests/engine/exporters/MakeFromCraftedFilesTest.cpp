@@ -32,9 +32,8 @@ class MakeFromCraftedFiles : public ::testing::Test {
   void TearDown() override { ResetMakeState(); }
 
   std::string Png(const std::string& name, const test::TestImage& image) const {
-    const std::string path = dir.File(name);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    EXPECT_TRUE(test::WriteImageFile(path, image));
+    const std::string path = test::WritePngFile(dir.File(name), image);
+    EXPECT_FALSE(path.empty()) << name;
     return path;
   }
   // "Make This": the message it ends with.

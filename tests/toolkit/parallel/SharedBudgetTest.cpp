@@ -1,5 +1,6 @@
-// Threads taking shares of one budget never hold more than it together, and
-// a share larger than the whole budget still gets through on its own.
+// Threads taking shares of one budget never hold more than it together,
+// shares that fit are held together, and a share larger than the whole
+// budget still gets through on its own.
 #include "toolkit/parallel/SharedBudget.h"
 
 #include <gtest/gtest.h>
@@ -37,14 +38,15 @@ TEST(SharedBudget, SharesTakenSideBySideNeverExceedTheBudget) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_LE(mostHeld.load(), kLimit);
   EXPECT_LE(budget.Peak(), kLimit);
-  // Eight threads of shares up to 40 do meet: the budget was used, not
-  // handed out one share at a time.
-  EXPECT_GT(budget.Peak(), 40);
 }
 
 TEST(SharedBudget, AShareAboveTheBudgetWaitsOnlyForTheOthers) {
   SharedBudget budget(10);
+  // Shares that fit together are held together, up to the whole budget.
   budget.Take(4);
+  budget.Take(6);
+  EXPECT_EQ(budget.Peak(), 10);
+  budget.Give(6);
   std::atomic<bool> taken{false};
   std::thread large([&] {
     budget.Take(25);
