@@ -24,7 +24,8 @@ class TImportedImage {
   // Item name written to the description file.
   std::string name;
   // The loaded image, replaced by its trimmed cut and grown by bleeding;
-  // nullptr once a fully transparent image was trimmed away.
+  // nullptr once a fully transparent image was trimmed away, and for an
+  // image too large for any page (tooLarge).
   std::shared_ptr<QuorImageToolKit> image;
   // Its packer rectangle as placed (sheet, X, Y, width, Height; extra points
   // back to this record), kept after the packer is gone; none when the image
@@ -45,6 +46,14 @@ class TImportedImage {
   int sourceWidth = 0;
   int sourceHeight = 0;
   int sourceArea = 0;
+  // 1 when the collection found and applied the trim above already (it
+  // trims an image too large to keep whole); the make's trimming passes it
+  // over.
+  int trimmedOnLoad = 0;
+  // 1 when the image was measured too large for any page of the atlas and
+  // let go (image nullptr; Width and Height its size as measured): the pack
+  // fails as it would with the image.
+  int tooLarge = 0;
 };
 
 }  // namespace ornivel

@@ -9,6 +9,7 @@
 
 #include "engine/build/MakeState.h"
 #include "engine/packer/CreatePacker.h"
+#include "engine/packer/QuorPacker.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
 #include "toolkit/image/ImageBatchLoad.h"
@@ -93,14 +94,42 @@ TCollectionPlan PlanCollection(const TAtlas& atlas) {
   return plan;
 }
 
-// A new record at the end of importedImages for an image loaded from path.
-void AddImageRecord(const std::string& path, std::shared_ptr<QuorImageToolKit> image) {
+// What the collection keeps of the atlas's images: no image with a side
+// longer than any page can place, measured after trimming when the atlas
+// trims. The bleeding is left out of the measure: an image that only its
+// bleed makes too large is kept and bled, so that a bleed that fails
+// (its canvas beyond any memory) fails the make with the bleed's own message.
+QuorImageKeepRule KeepRuleFor(const TAtlas& atlas) {
+  QuorImageKeepRule rule;
+  rule.largestSide = LargestPlaceableSide(atlas.size, atlas.border, atlas.spacing);
+  rule.trimEdges = atlas.trimImages != 0;
+  return rule;
+}
+
+// A new record at the end of importedImages for what the file at path gave:
+// the image as loaded; or, trimmed on loading, its trim and cut as trimming
+// gives them (or none); or, too large for any page, its measured size.
+void AddImageRecord(const std::string& path, QuorBatchImage loaded) {
   auto record = std::make_shared<TImportedImage>();
   record->name = ItemNameFromPath(path);
-  record->image = std::move(image);
-  record->Width = record->sourceWidth = record->image->Width();
-  record->Height = record->sourceHeight = record->image->Height();
-  record->Area = record->sourceArea = record->Width * record->Height;
+  record->Width = record->sourceWidth = loaded.width;
+  record->Height = record->sourceHeight = loaded.height;
+  record->Area = record->sourceArea = loaded.width * loaded.height;
+  if (loaded.trim) {
+    const TrimProps& trim = *loaded.trim;
+    record->trimmedOnLoad = 1;
+    if (trim[kTrimHasContent]) {
+      record->X = trim[kTrimLeft];
+      record->Y = trim[kTrimTop];
+      record->Width = loaded.width - trim[kTrimLeft] - trim[kTrimRight];
+      record->Height = loaded.height - trim[kTrimTop] - trim[kTrimBottom];
+      record->Area = record->Width * record->Height;
+    } else {
+      record->Width = record->Height = record->Area = 0;
+    }
+  }
+  record->tooLarge = !loaded.image && record->Area > 0 ? 1 : 0;
+  record->image = std::move(loaded.image);
   importedImages().push_back(std::move(record));
 }
 
@@ -108,7 +137,7 @@ void AddImageRecord(const std::string& path, std::shared_ptr<QuorImageToolKit> i
 // edges; a record with no content at all loses its image.
 void TrimImages(TImportedImageList& images) {
   for (const auto& record : images) {
-    if (!record->image) continue;
+    if (!record->image || record->trimmedOnLoad) continue;
     TrimProps trim = record->image->GetTrimProps(1, 0, 0, 0, 0, 0, 0, -1, -1);
     if (!trim[kTrimHasContent]) {
       record->X = record->Y = record->Width = record->Height = record->Area = 0;
@@ -144,7 +173,7 @@ int CollectImages(std::string& message) {
   QuorImageBatch batch;
   {
     WorkerPool pool(HardwareWorkerCount());
-    batch = LoadImageToolKits(plan.files, pool);
+    batch = LoadImageToolKits(plan.files, pool, KeepRuleFor(*atlas));
   }
   for (std::size_t i = 0; i < batch.images.size(); ++i) AddImageRecord(plan.files[i], std::move(batch.images[i]));
   if (batch.firstFailure) {
@@ -197,7 +226,11 @@ int PackAtlas(const TAtlas& atlas, std::string& message) {
     if (!record->image || record->Area <= 0) continue;
     packer->AddRect(record->image->Width(), record->image->Height(), record.get(), 0);
   }
-  if (!packer->BestFit(kSmallestPageSide, atlas.size)) {
+  // An image that no page can place was let go when it was collected; the
+  // layout fails as it would with it.
+  const bool tooLarge =
+      std::any_of(images.begin(), images.end(), [](const auto& record) { return record->tooLarge != 0; });
+  if (tooLarge || !packer->BestFit(kSmallestPageSide, atlas.size)) {
     message = "Not enough space, increase the size!";
     return 0;
   }

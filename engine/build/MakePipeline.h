@@ -28,7 +28,13 @@ namespace ornivel {
 // in the list until FreeImages. The files are read and decoded on worker
 // threads, one per core; the records still enter the list in the order
 // above, and a failure is reported at the same path as by a load of one
-// file after another (no file after it is reported or kept).
+// file after another (no file after it is reported or kept). The images are
+// collected for a make of the current atlas: one that no page of it can
+// place (a side, after trimming when the atlas trims, beyond the largest
+// page's usable side, bleeding aside) is decoded, measured and let go (a
+// record marked tooLarge), and one that fits only once trimmed is kept as
+// its trimmed cut (trimmedOnLoad), so the make holds no image larger than a
+// page.
 int CollectImages(std::string& message);
 
 // Makes the current atlas from importedImages: 1 with the message
@@ -42,7 +48,10 @@ int BuildAtlas(std::string& message);
 // message set; nothing is written before the exporter runs. An image that
 // cannot be bled (no memory for its larger canvas) keeps its pixels and
 // fails the make with "Unable to create image '<item name>'". A format that
-// describes one page only is packed with splitting off.
+// describes one page only is packed with splitting off. A record that
+// CollectImages let go as too large fails the layout with "Not enough space,
+// increase the size!", as the image itself would; records it trimmed
+// already are not trimmed again.
 int PackAtlas(const TAtlas& atlas, std::string& message);
 
 // Lets go of every image of importedImages (OnFree) and empties the list.

@@ -173,4 +173,9 @@ int QuorPacker::FitOnSplitPages(int largest) {
   return errorsTotal == 0 ? 1 : 0;
 }
 
+std::int64_t LargestPlaceableSide(int largestSide, int border, int spacing) {
+  return static_cast<std::int64_t>(PowerOfTwoFloor(largestSide)) - 2 * static_cast<std::int64_t>(border) -
+         2 * static_cast<std::int64_t>(spacing);
+}
+
 }  // namespace ornivel

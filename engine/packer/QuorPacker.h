@@ -6,6 +6,7 @@
 // rides along in each rectangle's extra.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,5 +107,12 @@ class QuorPacker {
   // many pages of side largest as needed. 1 when none failed.
   int FitOnSplitPages(int largest);
 };
+
+// The longest side a rectangle can have and still be placed by BestFit(any
+// smallest side, largestSide) of a packer with this border and spacing: the
+// usable side of the largest page, PowerOfTwoFloor(largestSide) less border
+// and spacing at both ends (turned or not, on a square page). A rectangle
+// with a longer side makes every BestFit fail.
+std::int64_t LargestPlaceableSide(int largestSide, int border, int spacing);
 
 }  // namespace ornivel

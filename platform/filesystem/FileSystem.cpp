@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/filesystem/DescriptorWrite.h"
+#include "platform/filesystem/FileReader.h"
 #include "platform/filesystem/StagedFile.h"
 #include "platform/text/TextConvert.h"
 
@@ -111,39 +112,11 @@ bool WriteFileAtomically(const std::string& destination, std::string_view bytes)
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  // A device is not even opened (opening some has effects of its own). The
-  // type is told again from the open file, in case the path changed in
-  // between; O_NONBLOCK keeps that open from waiting for a pipe's writer.
-  if (!IsRegularFile(path)) return std::nullopt;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  FileReader reader;
+  if (!reader.Open(path)) return std::nullopt;
   std::string bytes;
-  try {
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-  } catch (const std::exception&) {
-    // More than this process can hold (a huge sparse file).
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    // A file cut short while it is read ends where it now ends.
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  bytes.resize(filled);
+  std::uint64_t appended = 0;
+  if (!reader.Append(bytes, reader.Left(), appended)) return std::nullopt;
   return bytes;
 }
 

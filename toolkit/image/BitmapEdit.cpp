@@ -1,5 +1,5 @@
 // Rectangle copies, filled bitmaps and canvas changes over FreeImage, their
-// edges checked in 64 bits before FreeImage sees them.
+// edges checked in 64 bits before FreeImage sees them; 32-bit conversion.
 #include "toolkit/image/BitmapEdit.h"
 
 #include <FreeImage.h>
@@ -82,6 +82,26 @@ FIBITMAP* ChangeCanvas(FIBITMAP* bitmap, std::int64_t left, std::int64_t top, st
     return nullptr;
   }
   return canvas;
+}
+
+FIBITMAP* TakeAs32Bits(FIBITMAP* bitmap) {
+  if (!bitmap) return nullptr;
+  if (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 32) return bitmap;
+  FIBITMAP* converted = FreeImage_ConvertTo32Bits(bitmap);
+  if (!converted) {
+    // 16-bit grey and other non-standard types go through 8 bits first.
+    if (FIBITMAP* standard = FreeImage_ConvertToStandardType(bitmap, TRUE)) {
+      converted = FreeImage_ConvertTo32Bits(standard);
+      FreeImage_Unload(standard);
+    }
+  }
+  FreeImage_Unload(bitmap);
+  return converted;
+}
+
+bool ConvertsOpaque(FIBITMAP* bitmap) {
+  return bitmap && FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) < 32 &&
+         !FreeImage_IsTransparent(bitmap);
 }
 
 }  // namespace ornivel

@@ -1,6 +1,7 @@
 // FreeImage rectangle copies and canvas changes with their arguments held in
 // 64 bits, so that edges and sizes computed from int arguments cannot
-// overflow on the way into FreeImage. Used by the image toolkit's cutting,
+// overflow on the way into FreeImage, and the conversion of decoded bitmaps
+// to 32 bits per pixel. Used by the image toolkit's loading, cutting,
 // bleeding and canvas operations; the toolkit itself is ImageToolKit.h.
 #pragma once
 
@@ -32,5 +33,16 @@ FIBITMAP* AllocateFilled(int width, int height, int r, int g, int b, int a);
 // range.
 FIBITMAP* ChangeCanvas(FIBITMAP* bitmap, std::int64_t left, std::int64_t top, std::int64_t right,
                        std::int64_t bottom, int r, int g, int b, int a);
+
+// Takes over bitmap and gives its 32-bit conversion (the bitmap itself when
+// it is one already); nullptr when FreeImage cannot convert it (the bitmap
+// is released all the same).
+FIBITMAP* TakeAs32Bits(FIBITMAP* bitmap);
+
+// True when every pixel of the bitmap's 32-bit conversion (TakeAs32Bits) is
+// opaque, as told without reading a pixel: a standard bitmap of fewer than
+// 32 bits per pixel without a transparency table. False for every other
+// bitmap, opaque or not.
+bool ConvertsOpaque(FIBITMAP* bitmap);
 
 }  // namespace ornivel

@@ -1,21 +1,81 @@
 #include "toolkit/image/ImageBatchLoad.h"
 
+#include <FreeImage.h>
+
 #include <algorithm>
 #include <atomic>
 #include <latch>
 #include <new>
 
 #include "platform/text/DebugLog.h"
-#include "toolkit/image/ImageToolKit.h"
+#include "toolkit/image/BitmapEdit.h"
+#include "toolkit/image/ImageDecode.h"
+#include "toolkit/image/ImageFileBytes.h"
+#include "toolkit/parallel/SharedBudget.h"
 
 namespace ornivel {
 namespace {
 
 // What a worker made of one file.
 struct DecodedSlot {
+  // False when the file gave no image (as Load would fail on it).
+  bool gaveImage = false;
+  // The 32-bit image kept (the whole image, or its trimmed cut); none when
+  // it was let go.
   DecodedImageFile image;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::optional<TrimProps> trim;
   std::vector<std::string> log;
 };
+
+// The pixels the decode of these bytes makes room for: the size the header
+// states. A size the decode refuses from its header gets no pixel buffer.
+std::int64_t StatedPixels(std::string_view bytes) {
+  const std::optional<ImageExtent> stated = StatedImageExtent(bytes);
+  if (!stated || !IsDecodableSize(stated->width, stated->height)) return 0;
+  return stated->width * stated->height;
+}
+
+// Reads and decodes one file into its slot, keeping what the rule asks.
+void DecodeInto(DecodedSlot& slot, const std::string& path, const QuorImageKeepRule& rule,
+                SharedBudget& budget) {
+  const std::optional<std::string> bytes = ReadImageFileBytes(path);
+  if (!bytes) return;
+  const BudgetShare share(budget, StatedPixels(*bytes));
+  FIBITMAP* decoded = DecodeImage(*bytes, 0, path);
+  if (!decoded) return;
+  slot.width = static_cast<std::int32_t>(FreeImage_GetWidth(decoded));
+  slot.height = static_cast<std::int32_t>(FreeImage_GetHeight(decoded));
+  const auto ofUse = [&](std::int64_t width, std::int64_t height) {
+    return width <= rule.largestSide && height <= rule.largestSide;
+  };
+  if (ofUse(slot.width, slot.height)) {
+    slot.image = DecodedImageFile(TakeAs32Bits(decoded));
+    slot.gaveImage = slot.image.isValid();
+    return;
+  }
+  // An image of no use whose every pixel is opaque has nothing to trim: it
+  // is let go without its 32-bit conversion.
+  if (!rule.trimEdges || ConvertsOpaque(decoded)) {
+    FreeImage_Unload(decoded);
+    slot.gaveImage = true;
+    return;
+  }
+  FIBITMAP* whole = TakeAs32Bits(decoded);
+  if (!whole) return;
+  slot.gaveImage = true;
+  const TrimProps trim = BitmapTrimProps(whole, 1, 0, 0, 0, 0, 0, 0, -1, -1);
+  slot.trim = trim;
+  const std::int64_t left = trim[kTrimLeft];
+  const std::int64_t top = trim[kTrimTop];
+  const std::int64_t width = slot.width - left - trim[kTrimRight];
+  const std::int64_t height = slot.height - top - trim[kTrimBottom];
+  if (trim[kTrimHasContent] && ofUse(width, height)) {
+    slot.image = DecodedImageFile(CopyRect(whole, left, top, left + width, top + height));
+  }
+  FreeImage_Unload(whole);
+}
 
 // Lowers the recorded first failure to index when index comes earlier.
 void RecordFailure(std::atomic<std::size_t>& firstFailure, std::size_t index) {
@@ -26,7 +86,8 @@ void RecordFailure(std::atomic<std::size_t>& firstFailure, std::size_t index) {
 
 }  // namespace
 
-QuorImageBatch LoadImageToolKits(const std::vector<std::string>& paths, WorkerPool& pool) {
+QuorImageBatch LoadImageToolKits(const std::vector<std::string>& paths, WorkerPool& pool,
+                                 const QuorImageKeepRule& rule) {
   // The registries and callback ids of the module are shared state: made
   // here, before any worker runs. FreeImage registers its plugins once, when
   // the library is loaded; decoding distinct files on distinct threads only
@@ -35,6 +96,7 @@ QuorImageBatch LoadImageToolKits(const std::vector<std::string>& paths, WorkerPo
   std::vector<DecodedSlot> slots(paths.size());
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> firstFailure{paths.size()};
+  SharedBudget budget(kDecodingPixelBudget);
   // Each task takes the next file until none is left, so files start in path
   // order and a failure stops the reading of every file after it.
   const std::size_t tasks = std::min(std::max<std::size_t>(pool.ThreadCount(), 1), paths.size());
@@ -48,12 +110,12 @@ QuorImageBatch LoadImageToolKits(const std::vector<std::string>& paths, WorkerPo
         // A worker has no caller to throw to: memory running out fails the
         // file like any other file that gives no image.
         try {
-          slot.image = DecodeImageFile(paths[index], 0);
+          DecodeInto(slot, paths[index], rule, budget);
           slot.log = log.Take();
         } catch (const std::bad_alloc&) {
-          slot.image = DecodedImageFile();
+          slot = DecodedSlot();
         }
-        if (!slot.image.isValid()) RecordFailure(firstFailure, index);
+        if (!slot.gaveImage) RecordFailure(firstFailure, index);
       }
       done.count_down();
     });
@@ -61,16 +123,26 @@ QuorImageBatch LoadImageToolKits(const std::vector<std::string>& paths, WorkerPo
   done.wait();
 
   QuorImageBatch batch;
+  batch.peakDecodingPixels = budget.Peak();
   for (std::size_t index = 0; index < paths.size(); ++index) {
     DecodedSlot& slot = slots[index];
     platform::DebugLogLines(slot.log);
-    if (!slot.image.isValid()) {
+    if (!slot.gaveImage) {
       batch.firstFailure = index;
       break;
     }
-    auto toolkit = std::make_shared<QuorImageToolKit>();
-    toolkit->LoadDecoded(paths[index], 0, std::move(slot.image));
-    batch.images.push_back(std::move(toolkit));
+    QuorBatchImage& entry = batch.images.emplace_back();
+    entry.width = slot.width;
+    entry.height = slot.height;
+    entry.trim = slot.trim;
+    if (!slot.image.isValid()) continue;
+    entry.image = std::make_shared<QuorImageToolKit>();
+    // A trimmed cut is a new image of its own, as Cut makes it.
+    if (slot.trim) {
+      entry.image->InjectFreeImage(slot.image.Release(), "");
+    } else {
+      entry.image->LoadDecoded(paths[index], 0, std::move(slot.image));
+    }
   }
   return batch;
 }

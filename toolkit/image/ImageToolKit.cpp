@@ -14,6 +14,7 @@
 #include "toolkit/helpers/Path.h"
 #include "toolkit/image/BitmapEdit.h"
 #include "toolkit/image/ImageDecode.h"
+#include "toolkit/image/ImageFileBytes.h"
 
 namespace ornivel {
 
@@ -22,33 +23,6 @@ std::shared_ptr<QuorRefCounter> SharedAnimationToolKits;
 std::int32_t SharedImageToolKitChangedId = -1;
 
 namespace {
-
-// Takes over bitmap and gives its 32-bit conversion (the bitmap itself when
-// it is one already); nullptr when FreeImage cannot convert it.
-FIBITMAP* TakeAs32Bits(FIBITMAP* bitmap) {
-  if (!bitmap) return nullptr;
-  if (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 32) return bitmap;
-  FIBITMAP* converted = FreeImage_ConvertTo32Bits(bitmap);
-  if (!converted) {
-    // 16-bit grey and other non-standard types go through 8 bits first.
-    if (FIBITMAP* standard = FreeImage_ConvertToStandardType(bitmap, TRUE)) {
-      converted = FreeImage_ConvertTo32Bits(standard);
-      FreeImage_Unload(standard);
-    }
-  }
-  FreeImage_Unload(bitmap);
-  return converted;
-}
-
-// The path to test and read for a given path whose normalised form is
-// stored: absolute paths keep their one leading "/".
-std::string FileSystemPath(const std::string& given, const std::string& stored) {
-  const std::size_t first = given.find_first_not_of(' ');
-  if (first != std::string::npos && (given[first] == '/' || given[first] == '\\')) {
-    return "/" + stored;
-  }
-  return stored;
-}
 
 // Moves a negative origin of a span to 0, shortening the span by as much.
 void ClipNegativeOrigin(std::int64_t& origin, std::int64_t& extent) {
@@ -127,13 +101,13 @@ DecodedImageFile& DecodedImageFile::operator=(DecodedImageFile&& other) noexcept
 
 FIBITMAP* DecodedImageFile::Release() { return std::exchange(bitmap_, nullptr); }
 
-DecodedImageFile DecodeImageFile(const std::string& givenPath, int frame) {
+DecodedImageFile DecodeImageFile(const std::string& path, int frame) {
   if (frame < 0) return DecodedImageFile();
-  const std::string filePath = FileSystemPath(givenPath, NormalisePath(givenPath, "/", 0));
-  if (platform::FileType(filePath) != platform::PathType::File) return DecodedImageFile();
-  const std::optional<std::string> bytes = platform::ReadWholeFile(filePath);
+  // The file is opened under exactly the name given: "\" is a character of
+  // a file name here, never a separator to split it at.
+  const std::optional<std::string> bytes = ReadImageFileBytes(path);
   if (!bytes) return DecodedImageFile();
-  return DecodedImageFile(TakeAs32Bits(DecodeImage(*bytes, frame, filePath)));
+  return DecodedImageFile(TakeAs32Bits(DecodeImage(*bytes, frame, path)));
 }
 
 int QuorImageToolKit::Load(const std::string& givenPath, int frame) {
@@ -193,12 +167,17 @@ int QuorImageToolKit::Width() const {
 
 TrimProps QuorImageToolKit::GetTrimProps(int alphaTest, int colourTest, int r, int g, int b, int x,
                                          int y, int w, int h) const {
+  return BitmapTrimProps(image_, alphaTest, colourTest, r, g, b, x, y, w, h);
+}
+
+TrimProps BitmapTrimProps(FIBITMAP* image, int alphaTest, int colourTest, int r, int g, int b, int x,
+                          int y, int w, int h) {
   TrimProps result{};
   // The scan reads 4 bytes per pixel; an image of another depth (an 8-bit
   // grey image) is answered like no image rather than read past its rows.
-  if (!image_ || FreeImage_GetBPP(image_) != 32) return result;
-  const std::int64_t width = Width();
-  const std::int64_t height = Height();
+  if (!image || FreeImage_GetBPP(image) != 32) return result;
+  const std::int64_t width = FreeImage_GetWidth(image);
+  const std::int64_t height = FreeImage_GetHeight(image);
   std::int64_t left = x;
   std::int64_t top = y;
   std::int64_t regionWidth = w == -1 ? width : w;
@@ -228,7 +207,7 @@ TrimProps QuorImageToolKit::GetTrimProps(int alphaTest, int colourTest, int r, i
   };
   // FreeImage keeps rows bottom-up; row 0 here is the top row.
   auto row = [&](std::int64_t rowIndex) {
-    return FreeImage_GetScanLine(image_, static_cast<int>(height - 1 - rowIndex)) + 4 * left;
+    return FreeImage_GetScanLine(image, static_cast<int>(height - 1 - rowIndex)) + 4 * left;
   };
   auto rowHasContent = [&](std::int64_t rowIndex) {
     const BYTE* pixel = row(rowIndex);

@@ -51,6 +51,12 @@ class DecodedImageFile {
 // that decodes.
 DecodedImageFile DecodeImageFile(const std::string& path, int frame);
 
+// GetTrimProps of a bitmap that no toolkit holds (nullptr counts as no
+// image). It reads the bitmap only, so distinct bitmaps may be scanned on
+// several threads at once.
+TrimProps BitmapTrimProps(FIBITMAP* bitmap, int alphaTest, int colourTest, int r, int g, int b,
+                          int x, int y, int w, int h);
+
 class QuorImageToolKit : public QuorToolkit {
  public:
   // Empty: no image, refCount 1, unshared.
@@ -65,14 +71,14 @@ class QuorImageToolKit : public QuorToolkit {
   void OnFree() override;
   // Loads frame `frame` of a GIF, or the image of any other file, as 32 bits
   // per pixel. path is stored normalised with "/" separators and without
-  // leading separators; the file tested and read is that stored path with
-  // one leading "/" put back when the given path began (after blanks) with
-  // a separator, so absolute paths stay absolute. The format is
-  // told by the content. 0 and no image when the frame is negative or beyond
+  // leading separators; the file tested and read is the one the path names
+  // exactly as given ("\\" is a character of a file name, not a separator,
+  // and blanks are part of the name). The format is told by the content. 0 and no image when the frame is negative or beyond
   // the GIF's frames, the file does not exist or is no regular file (a
   // device, pipe or socket is never read), or it is no decodable image (see
   // ImageDecode.h); the previous image is released in every case. The file
-  // is read up to the size it had when opened.
+  // is read up to the size it had when opened, a PNG only up to its end
+  // chunk (ReadImageFileBytes in ImageFileBytes.h).
   virtual int Load(const std::string& path, int frame);
   // Load(path, frame) with the file already read and decoded by
   // DecodeImageFile(path, frame): the same path and Frame are stored and the

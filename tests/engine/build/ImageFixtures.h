@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace ornivel::test {
@@ -70,6 +72,14 @@ inline bool WriteImageFile(const std::string& path, const TestImage& image, bool
   }
   FreeImage_Unload(bitmap);
   return written;
+}
+
+// Writes the image as a PNG file at path, making its missing folders first;
+// the path, or "" when the file could not be written.
+inline std::string WritePngFile(const std::string& path, const TestImage& image) {
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  return WriteImageFile(path, image) ? path : std::string();
 }
 
 // The PNG file's pixels; nullopt when it cannot be read.

@@ -45,7 +45,7 @@ TEST_F(ImageBatch, ImagesComeInPathOrderUpToTheFirstFileThatGivesNone) {
     ASSERT_EQ(batch.firstFailure, std::optional<std::size_t>(13)) << workers;
     ASSERT_EQ(batch.images.size(), 13u) << workers;
     for (std::size_t i = 0; i < batch.images.size(); ++i) {
-      const QuorImageToolKit& image = *batch.images[i];
+      const QuorImageToolKit& image = *batch.images[i].image;
       EXPECT_EQ(image.Width(), static_cast<int>(i) + 1) << workers;
       EXPECT_EQ(test::PixelAt(image, 0, 0), test::Argb(255, static_cast<unsigned>(i), 0, 7)) << workers;
       // Stored as a one-by-one load stores it.

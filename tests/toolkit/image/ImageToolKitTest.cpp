@@ -428,12 +428,14 @@ TEST_F(FileTest, LoadStoresNormalisedPathAndReadsAbsolutePath) {
   EXPECT_EQ(image.Frame, 0);
   EXPECT_EQ(image.Width(), 3);
 
-  // The same file written with backslashes and a trailing blank.
+  // The same path written with backslashes and a trailing blank is stored
+  // as the same path, but names no file: "\" is part of a file name.
   std::string windowsStyle = path + " ";
   std::replace(windowsStyle.begin(), windowsStyle.end(), '/', '\\');
   QuorImageToolKit again;
-  ASSERT_EQ(again.Load(windowsStyle, 0), 1);
+  EXPECT_EQ(again.Load(windowsStyle, 0), 0);
   EXPECT_EQ(again.path, path.substr(1));
+  EXPECT_EQ(again.isValid(), 0);
 }
 
 TEST_F(FileTest, LoadOfMissingWindowsPathStoresItNormalised) {
@@ -758,6 +760,8 @@ TEST_F(FileTest, SharedLoadsGiveOneObjectReleasedAtLastFree) {
 
 TEST_F(FileTest, SharedKeyUsesPathAsGivenAndFrame) {
   const std::string path = dir.Write("k.png", GoodPng());
+  // The other spelling names a file of its own: the blank is part of its name.
+  dir.Write("k.png ", GoodPng());
   const auto plain = LoadImageToolKit(path, 0, 1);
   const auto otherFrame = LoadImageToolKit(path, 1, 1);
   const auto otherSpelling = LoadImageToolKit(path + " ", 0, 1);

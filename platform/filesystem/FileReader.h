@@ -1,0 +1,37 @@
+// Reading a regular file in pieces, never past the size it had when it was
+// opened, so that a reader takes only the bytes it needs and a file that
+// grows meanwhile is not followed. Whole-file reads are ReadWholeFile in
+// FileSystem.h, built on this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ornivel::platform {
+
+class FileReader {
+ public:
+  FileReader() = default;
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // Opens a regular file (or the file a link names) for reading; false when
+  // it cannot be opened or is no regular file: a device, pipe or socket is
+  // never opened (opening one does not wait for a writer either).
+  bool Open(const std::string& path);
+  // The bytes left of the size the file had when it was opened.
+  std::uint64_t Left() const { return left_; }
+  // Appends count bytes, or the Left ones when fewer are left, to out and
+  // sets appended to their number; fewer when the file was cut short
+  // meanwhile: it then ends where it now ends (Left becomes 0). false, with
+  // out as it was and appended 0, when a read fails, when the bytes cannot
+  // be held or no file is open.
+  bool Append(std::string& out, std::uint64_t count, std::uint64_t& appended);
+
+ private:
+  int fd_ = -1;
+  std::uint64_t left_ = 0;
+};
+
+}  // namespace ornivel::platform

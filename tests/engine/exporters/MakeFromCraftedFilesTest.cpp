@@ -1,0 +1,111 @@
+// Whole makes with the real XML exporter over crafted files lying in a
+// source folder: names that hold "\", a PNG followed by a huge sparse tail,
+// and copies of an image too large for any page.
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/build/MakePipeline.h"
+#include "engine/build/MakeState.h"
+#include "engine/exporters/RegisterExporters.h"
+#include "tests/engine/build/ImageFixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace ornivel {
+namespace {
+
+class MakeFromCraftedFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMakeState();
+    RegisterExporters(exporters());
+    atlas = std::make_shared<TAtlas>();
+    std::filesystem::create_directory(dir.File("out"));
+    atlas->destinationPath = dir.File("out/atlas.xml");
+    atlas->sourcePaths = {dir.File("src")};
+    currentAtlas() = atlas;
+  }
+  void TearDown() override { ResetMakeState(); }
+
+  std::string Png(const std::string& name, const test::TestImage& image) const {
+    const std::string path = test::WritePngFile(dir.File(name), image);
+    EXPECT_FALSE(path.empty()) << name;
+    return path;
+  }
+  // "Make This": the message it ends with.
+  std::string MakeThis() {
+    std::string message;
+    if (CollectImages(message)) BuildAtlas(message);
+    FreeImages();
+    return message;
+  }
+
+  test::TempDir dir;
+  std::shared_ptr<TAtlas> atlas;
+};
+
+const test::TestImage kRed = test::MakeImage(4, 4, [](int, int) { return test::Argb(255, 255, 0, 0); });
+const test::TestImage kBlue = test::MakeImage(4, 4, [](int, int) { return test::Argb(255, 0, 0, 255); });
+
+TEST_F(MakeFromCraftedFiles, AFileNamedLikeAPathOutsideTheFolderPacksItsOwnPixels) {
+  // The folder's own file, and the file its name would reach if "\" were a
+  // separator.
+  Png("src/..\\secret\\private.png", kRed);
+  Png("secret/private.png", kBlue);
+  ASSERT_EQ(MakeThis(), "Success!");
+  const std::optional<test::TestImage> page = test::ReadPng(dir.File("out/atlas_0.png"));
+  ASSERT_TRUE(page);
+  // A lone image sits inside the border and spacing, at (6, 6).
+  EXPECT_EQ(page->At(6, 6), test::Argb(255, 255, 0, 0));
+  EXPECT_EQ(page->At(9, 9), test::Argb(255, 255, 0, 0));
+}
+
+TEST_F(MakeFromCraftedFiles, AFileWhoseNameHoldsABackslashIsMade) {
+  Png("src/a\\b.png", kBlue);
+  ASSERT_EQ(MakeThis(), "Success!");
+  const std::optional<test::TestImage> page = test::ReadPng(dir.File("out/atlas_0.png"));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->At(6, 6), test::Argb(255, 0, 0, 255));
+}
+
+TEST_F(MakeFromCraftedFiles, APngBeforeASparseTerabyteIsMade) {
+  const std::string path = Png("src/tail.png", kRed);
+  std::filesystem::resize_file(path, std::uintmax_t{1} << 40);
+  ASSERT_EQ(MakeThis(), "Success!");
+  const std::optional<test::TestImage> page = test::ReadPng(dir.File("out/atlas_0.png"));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->At(6, 6), test::Argb(255, 255, 0, 0));
+}
+
+TEST_F(MakeFromCraftedFiles, CopiesOfAnImageNoPageHoldsFailWithoutBeingKept) {
+  // One-bit 8192 x 8192 PNGs of a few KB: 256 MiB each once decoded to 32
+  // bits, for pages of at most 4096.
+  FIBITMAP* bitmap = FreeImage_Allocate(8192, 8192, 1);
+  ASSERT_TRUE(bitmap);
+  std::filesystem::create_directories(dir.File("src"));
+  const std::string first = dir.File("src/copy0.png");
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, first.c_str(), PNG_Z_BEST_COMPRESSION));
+  FreeImage_Unload(bitmap);
+  for (int i = 1; i < 4; ++i) std::filesystem::copy_file(first, dir.File("src/copy" + std::to_string(i) + ".png"));
+  atlas->size = 4096;
+  std::string message;
+  ASSERT_EQ(CollectImages(message), 1);
+  ASSERT_EQ(importedImages().size(), 4u);
+  for (const auto& record : importedImages()) {
+    EXPECT_FALSE(record->image);
+    EXPECT_EQ(record->tooLarge, 1);
+    EXPECT_EQ(record->Width, 8192);
+    EXPECT_EQ(record->Height, 8192);
+  }
+  EXPECT_EQ(BuildAtlas(message), 0);
+  EXPECT_EQ(message, "Failed: Not enough space, increase the size!");
+  FreeImages();
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out/atlas.xml")));
+}
+
+}  // namespace
+}  // namespace ornivel
