@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/bytes/ByteOrder.h"
 #include "platform/filesystem/FileReader.h"
 
 namespace ornivel {
@@ -14,18 +15,6 @@ constexpr std::uint64_t kChunkHead = 8;
 constexpr std::uint64_t kChunkCrc = 4;
 // The largest chunk length the format allows.
 constexpr std::uint64_t kLargestChunk = 0x7FFFFFFF;
-
-std::uint32_t BigEndian32(std::string_view bytes, std::size_t pos) {
-  return std::uint32_t{static_cast<std::uint8_t>(bytes[pos])} << 24 |
-         std::uint32_t{static_cast<std::uint8_t>(bytes[pos + 1])} << 16 |
-         std::uint32_t{static_cast<std::uint8_t>(bytes[pos + 2])} << 8 |
-         std::uint32_t{static_cast<std::uint8_t>(bytes[pos + 3])};
-}
-
-std::uint32_t LittleEndian16(std::string_view bytes, std::size_t pos) {
-  return std::uint32_t{static_cast<std::uint8_t>(bytes[pos])} |
-         std::uint32_t{static_cast<std::uint8_t>(bytes[pos + 1])} << 8;
-}
 
 // Appends exactly count bytes; false when the file gives fewer or fails.
 bool AppendExactly(platform::FileReader& reader, std::string& bytes, std::uint64_t count,
@@ -46,7 +35,7 @@ bool ReadPngChunks(platform::FileReader& reader, std::string& bytes) {
   if (!AppendExactly(reader, bytes, kChunkHead, failed)) return !failed;
   for (;;) {
     const std::size_t head = bytes.size() - kChunkHead;
-    const std::uint64_t length = BigEndian32(bytes, head);
+    const std::uint64_t length = platform::BigEndian32(bytes, head);
     // A chunk the file cannot hold (or the format does not allow) ends the
     // walk: what was read is no whole PNG whatever follows.
     if (length > kLargestChunk || length + kChunkCrc > reader.Left()) return true;
@@ -78,13 +67,17 @@ std::optional<ImageExtent> StatedImageExtent(std::string_view bytes) {
     case DecodableFormat::Png:
       // The signature, then IHDR's length and type, then width and height.
       if (bytes.size() < 24 || bytes.substr(12, 4) != "IHDR") return std::nullopt;
-      return ImageExtent{BigEndian32(bytes, 16), BigEndian32(bytes, 20)};
-    case DecodableFormat::Jpeg:
-      return CompleteJpegExtent(bytes);
+      return ImageExtent{platform::BigEndian32(bytes, 16), platform::BigEndian32(bytes, 20)};
+    case DecodableFormat::Jpeg: {
+      const std::optional<JpegStructure> structure = CompleteJpeg(bytes);
+      if (!structure) return std::nullopt;
+      return structure->extent;
+    }
     case DecodableFormat::Gif:
       // The signature, then the logical screen's width and height.
       if (bytes.size() < 10) return std::nullopt;
-      return ImageExtent{LittleEndian16(bytes, 6), LittleEndian16(bytes, 8)};
+      return ImageExtent{static_cast<std::int64_t>(platform::LoadLittleEndian(bytes.data() + 6, 2)),
+                         static_cast<std::int64_t>(platform::LoadLittleEndian(bytes.data() + 8, 2))};
     case DecodableFormat::None:
       break;
   }
