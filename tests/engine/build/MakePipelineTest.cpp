@@ -19,6 +19,7 @@
 #include "engine/packer/QuorPacker.h"
 #include "platform/filesystem/FileSystem.h"
 #include "tests/engine/build/ImageFixtures.h"
+#include "tests/engine/build/MakeFixture.h"
 #include "tests/support/AllocationFailures.h"
 #include "tests/support/PipeOpener.h"
 #include "tests/support/TempDir.h"
@@ -60,21 +61,14 @@ class RecordingExporter : public TExporter {
 class MakePipeline : public ::testing::Test {
  public:
   void SetUp() override {
-    ResetMakeState();
+    atlas = test::StartWithNewAtlas(dir);
     exporter = std::make_shared<RecordingExporter>();
     exporters()["XML"] = exporter;
-    atlas = std::make_shared<TAtlas>();
-    std::filesystem::create_directory(dir.File("out"));
-    atlas->destinationPath = dir.File("out/atlas.xml");
-    currentAtlas() = atlas;
   }
   void TearDown() override { ResetMakeState(); }
 
   std::string Png(const std::string& name, const test::TestImage& image) const {
-    std::string path = dir.File(name);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    EXPECT_TRUE(test::WriteImageFile(path, image));
-    return path;
+    return test::WriteSourcePng(dir, name, image);
   }
   std::string Jpeg(const std::string& name, const test::TestImage& image) const {
     std::string path = dir.File(name);

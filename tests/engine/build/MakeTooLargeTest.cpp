@@ -13,6 +13,7 @@
 #include "engine/build/MakePipeline.h"
 #include "engine/build/MakeState.h"
 #include "tests/engine/build/ImageFixtures.h"
+#include "tests/engine/build/MakeFixture.h"
 #include "tests/support/TempDir.h"
 #include "toolkit/image/ImageToolKit.h"
 
@@ -47,19 +48,13 @@ struct SizeCase {
 class TooLarge : public ::testing::TestWithParam<SizeCase> {
  protected:
   void SetUp() override {
-    ResetMakeState();
+    atlas = test::StartWithNewAtlas(dir);
     exporters()["XML"] = std::make_shared<AcceptingExporter>();
-    atlas = std::make_shared<TAtlas>();
-    std::filesystem::create_directory(dir.File("out"));
-    atlas->destinationPath = dir.File("out/atlas.xml");
-    currentAtlas() = atlas;
   }
   void TearDown() override { ResetMakeState(); }
 
   std::string Png(const std::string& name, const test::TestImage& image) const {
-    const std::string path = test::WritePngFile(dir.File(name), image);
-    EXPECT_FALSE(path.empty()) << name;
-    return path;
+    return test::WriteSourcePng(dir, name, image);
   }
 
   test::TempDir dir;

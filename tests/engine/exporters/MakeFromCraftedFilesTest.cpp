@@ -13,6 +13,7 @@
 #include "engine/build/MakeState.h"
 #include "engine/exporters/RegisterExporters.h"
 #include "tests/engine/build/ImageFixtures.h"
+#include "tests/engine/build/MakeFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace ornivel {
@@ -21,20 +22,14 @@ namespace {
 class MakeFromCraftedFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetMakeState();
+    atlas = test::StartWithNewAtlas(dir);
     RegisterExporters(exporters());
-    atlas = std::make_shared<TAtlas>();
-    std::filesystem::create_directory(dir.File("out"));
-    atlas->destinationPath = dir.File("out/atlas.xml");
     atlas->sourcePaths = {dir.File("src")};
-    currentAtlas() = atlas;
   }
   void TearDown() override { ResetMakeState(); }
 
   std::string Png(const std::string& name, const test::TestImage& image) const {
-    const std::string path = test::WritePngFile(dir.File(name), image);
-    EXPECT_FALSE(path.empty()) << name;
-    return path;
+    return test::WriteSourcePng(dir, name, image);
   }
   // "Make This": the message it ends with.
   std::string MakeThis() {
