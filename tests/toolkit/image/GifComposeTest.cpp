@@ -4,6 +4,9 @@
 // same, pixel for pixel. The GIFs are built byte by byte here: disposal
 // methods, transparency, frames smaller than the screen at offsets, local
 // and missing palettes, interlacing, and a fixed-seed run of random ones.
+// Beside them, committed GIF files are loaded as animations and frames the
+// way a user loads them, against their pages as playback composed them when
+// the files were made (one PNG each, the pages stacked from the top).
 #include "toolkit/image/GifPages.h"
 
 #include <FreeImage.h>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "tests/toolkit/image/Fixtures.h"
+#include "toolkit/image/AnimationToolKit.h"
 #include "toolkit/image/ImageDecode.h"
 
 namespace ornivel {
@@ -244,6 +248,39 @@ INSTANTIATE_TEST_SUITE_P(
         ComposeCase{"UnknownDisposals", Spec(6, 5, {Frame(0, 0, 6, 5, 4), Frame(1, 1, 3, 3, 7), Frame(2, 0, 2, 2, 5)})},
         ComposeCase{"Interlaced", Spec(7, 11, {Interlaced(Frame(0, 0, 7, 11, 1)), Interlaced(Frame(1, 2, 5, 9, 2)), Frame(0, 0, 3, 3, 1)})}),
     test::CaseName<ComposeCase>);
+
+class GifComposeFileTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GifComposeFileTest, FramesAreThePagesRecorded) {
+  const std::string base = std::string(ORNIVEL_TEST_DATA_DIR) + "/image/gif-compose-" + GetParam();
+  const auto recorded = LoadImageToolKit(base + "-pages.png", 0, 0);
+  ASSERT_TRUE(recorded);
+  const auto animation = LoadAnimationToolKit(base + ".gif", 0, 0);
+  ASSERT_TRUE(animation);
+  ASSERT_GT(animation->Length, 1);
+  const int width = recorded->Width();
+  const int height = recorded->Height() / animation->Length;
+  ASSERT_EQ(height * animation->Length, recorded->Height());
+  for (int i = 0; i < animation->Length; ++i) {
+    const auto& frame = animation->frames[static_cast<std::size_t>(i)];
+    const auto decoded = LoadImageToolKit(base + ".gif", i, 0);
+    ASSERT_TRUE(frame && decoded);
+    ASSERT_EQ(frame->Width(), width);
+    ASSERT_EQ(frame->Height(), height);
+    ASSERT_EQ(decoded->Width(), width);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t expected = test::PixelAt(*recorded, x, i * height + y);
+        EXPECT_EQ(test::PixelAt(*frame, x, y), expected) << "frame " << i << " at " << x << ", " << y;
+        EXPECT_EQ(test::PixelAt(*decoded, x, y), expected) << "frame " << i << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GifComposeFileTest,
+                         ::testing::Values("disposals", "transparency-local-palettes",
+                                           "offsets-interlaced", "no-control"));
 
 TEST(GifComposeRandomTest, RandomAnimationsComposeAsPlayback) {
   std::mt19937 random(20261216);
