@@ -36,6 +36,11 @@ void LayOver(std::uint8_t* pixel, int r, int g, int b, int a) {
 
 void QuorImageToolKit::BlendPixelPtrWithRGBA(std::uint8_t* pixel, int r, int g, int b, int a,
                                              int blend) {
+  // Colours outside 0..255 are held to it before they are weighed, so that
+  // a large one cannot overflow the products of the blend.
+  r = std::clamp(r, 0, 255);
+  g = std::clamp(g, 0, 255);
+  b = std::clamp(b, 0, 255);
   a = std::clamp(a, 0, 255);
   if (!blend || a == 255) {
     Store(pixel, r, g, b, a);

@@ -13,7 +13,7 @@
 #include "platform/stream/Stream.h"
 #include "platform/text/DebugLog.h"
 #include "toolkit/image/Crc32.h"
-#include "toolkit/image/GifScreen.h"
+#include "toolkit/image/GifPages.h"
 #include "toolkit/image/ImageInfo.h"
 
 namespace ornivel {
@@ -194,29 +194,13 @@ FIBITMAP* DecodeGif(std::string_view bytes, int frame, const std::string& name,
   GifLayout layout;
   const std::unique_ptr<QuorImageInfo> info = ReadGifInfoFrom(stream, name, &layout);
   if (!info || frame > info->frames - 1) return nullptr;
-  if (!IsDecodableSize(info->width, info->height) ||
-      !IsDecodableSize(std::max<std::int64_t>(layout.largestWidth, 1),
-                       std::max<std::int64_t>(layout.largestHeight, 1))) {
-    return nullptr;
+  if (info->frames > 1) {
+    // The frames up to this one are composed; GifPages checks the data for
+    // that first.
+    return DecodeWatched([&] { return GifPages(bytes, name, GifUse::OneFrame).ClonePage(frame); });
   }
-  if (info->frames == 1) {
-    return DecodeWatched([&] { return FreeImage_LoadFromMemory(FIF_GIF, memory, 0); });
-  }
-  // Playback composes frames on the screen and would write past it.
-  if (!GifFramesInsideScreen(bytes)) return nullptr;
-  return DecodeWatched([&]() -> FIBITMAP* {
-    FIMULTIBITMAP* pages = FreeImage_LoadMultiBitmapFromMemory(FIF_GIF, memory, GIF_PLAYBACK);
-    if (!pages) return nullptr;
-    FIBITMAP* clone = nullptr;
-    if (frame < FreeImage_GetPageCount(pages)) {
-      if (FIBITMAP* page = FreeImage_LockPage(pages, frame)) {
-        clone = FreeImage_Clone(page);
-        FreeImage_UnlockPage(pages, page, FALSE);
-      }
-    }
-    FreeImage_CloseMultiBitmap(pages, 0);
-    return clone;
-  });
+  if (!GifSizesDecodable(*info, layout)) return nullptr;
+  return DecodeWatched([&] { return FreeImage_LoadFromMemory(FIF_GIF, memory, 0); });
 }
 
 }  // namespace

@@ -61,27 +61,68 @@ std::string ReadChars(EndianReader& reader, std::size_t n) {
   return text;
 }
 
-// Opens path (web addresses through "http::") and runs body(reader, opened)
-// inside the read guard: a read that runs out of data logs "Read error in "
-// + the opened path and gives Result{} (none, or 0 for the content tests),
-// as does a path that cannot be opened (without a log line). The stream is
-// closed in every case.
-template <typename Body>
-auto ReadGuarded(const std::string& path, Order order, Body body) {
-  using Result = decltype(body(std::declval<EndianReader&>(), std::declval<const std::string&>()));
-  const std::string opened = OpenedPath(path);
-  std::unique_ptr<Stream> stream = platform::ReadStream(opened);
-  if (!stream) return Result{};
-  EndianReader reader(*stream, order);
-  Result result{};
-  try {
-    result = body(reader, opened);
-  } catch (const StreamReadError&) {
-    platform::DebugLog("Read error in " + opened);
-    result = Result{};
+// Where the readers of one look-up get their bytes. A file is opened anew
+// for each read, as it is when read on its own; a web address is
+// downloaded once, on the first read, and every read then starts again at
+// the start of the body downloaded.
+class InfoSource {
+ public:
+  explicit InfoSource(const std::string& path)
+      : path_(path), opened_(OpenedPath(path)), overHttp_(IsHttpPath(path)) {}
+  ~InfoSource() {
+    if (download_) download_->Close();
   }
-  stream->Close();
-  return result;
+  InfoSource(const InfoSource&) = delete;
+  InfoSource& operator=(const InfoSource&) = delete;
+
+  // The path given, and the path opened ("http::" for web addresses).
+  const std::string& path() const { return path_; }
+  const std::string& opened() const { return opened_; }
+  bool overHttp() const { return overHttp_; }
+
+  // Runs read(stream) on a stream at the start of the content and gives its
+  // result; Result{} when the content cannot be opened (or downloaded).
+  template <typename Result, typename Read>
+  Result WithStream(Read read) {
+    if (!overHttp_) {
+      std::unique_ptr<Stream> stream = platform::ReadStream(opened_);
+      if (!stream) return Result{};
+      Result result = read(*stream);
+      stream->Close();
+      return result;
+    }
+    if (!downloaded_) {
+      downloaded_ = true;
+      download_ = platform::ReadStream(opened_);
+    }
+    if (!download_ || !download_->Seek(0)) return Result{};
+    return read(*download_);
+  }
+
+ private:
+  std::string path_;
+  std::string opened_;
+  bool overHttp_;
+  bool downloaded_ = false;
+  std::unique_ptr<Stream> download_;
+};
+
+// Runs body(reader, opened) on the source's content inside the read guard:
+// a read that runs out of data logs "Read error in " + the opened path and
+// gives Result{} (none, or 0 for the content tests), as does content that
+// cannot be opened (without a log line).
+template <typename Body>
+auto ReadGuarded(InfoSource& source, Order order, Body body) {
+  using Result = decltype(body(std::declval<EndianReader&>(), std::declval<const std::string&>()));
+  return source.WithStream<Result>([&](Stream& stream) {
+    EndianReader reader(stream, order);
+    try {
+      return body(reader, source.opened());
+    } catch (const StreamReadError&) {
+      platform::DebugLog("Read error in " + source.opened());
+      return Result{};
+    }
+  });
 }
 
 std::unique_ptr<QuorImageInfo> NewInfo(const std::string& path, std::string format) {
@@ -354,19 +395,86 @@ std::string LowerExtension(const std::string& path) {
   return platform::LowerAscii(platform::ExtractExt(path));
 }
 
-}  // namespace
-
-std::unique_ptr<QuorImageInfo> ReadBmpInfo(const std::string& path) {
-  return ReadGuarded(path, Order::Little,
-                     [&](EndianReader& reader, const std::string&) { return BmpBody(reader, path); });
-}
-
-std::unique_ptr<QuorImageInfo> ReadGifInfo(const std::string& path) {
-  return ReadGuarded(path, Order::Little, [&](EndianReader& reader, const std::string&) {
-    GifLayout layout;
-    return GifBody(reader, path, layout);
+std::unique_ptr<QuorImageInfo> BmpInfo(InfoSource& source) {
+  return ReadGuarded(source, Order::Little, [&](EndianReader& reader, const std::string&) {
+    return BmpBody(reader, source.path());
   });
 }
+
+std::unique_ptr<QuorImageInfo> GifInfo(InfoSource& source) {
+  return ReadGuarded(source, Order::Little, [&](EndianReader& reader, const std::string&) {
+    GifLayout layout;
+    return GifBody(reader, source.path(), layout);
+  });
+}
+
+std::unique_ptr<QuorImageInfo> JpegInfo(InfoSource& source) {
+  return ReadGuarded(source, Order::Big, [&](EndianReader& reader, const std::string& opened) {
+    return JpegBody(reader, opened, source.overHttp());
+  });
+}
+
+std::unique_ptr<QuorImageInfo> PngInfo(InfoSource& source) {
+  return ReadGuarded(source, Order::Big, PngBody);
+}
+
+std::unique_ptr<QuorImageInfo> TgaInfo(InfoSource& source) {
+  return ReadGuarded(source, Order::Little, TgaBody);
+}
+
+int IsJpeg(InfoSource& source) {
+  return ReadGuarded(source, Order::Big, [](EndianReader& reader, const std::string&) {
+    if (reader.Byte() != 0xFF || reader.Byte() != 0xD8) return 0;
+    reader.Short();
+    const std::int64_t length = std::int64_t{reader.Short()} - 2;
+    for (int i = 0; i < 7; ++i) reader.Byte();
+    for (std::int64_t i = 0; i < length - 7; ++i) reader.Byte();
+    return reader.Byte() == 0xFF ? 1 : 0;
+  });
+}
+
+int IsBmp(InfoSource& source) {
+  return ReadGuarded(source, Order::Little, [](EndianReader& reader, const std::string&) {
+    if (!NextBytesAre(reader, "BM")) return 0;
+    for (int i = 0; i < 12; ++i) reader.Byte();
+    return reader.Int() == kBmpInfoHeaderSize ? 1 : 0;
+  });
+}
+
+int IsPng(InfoSource& source) {
+  return ReadGuarded(source, Order::Big, [](EndianReader& reader, const std::string&) {
+    if (!NextBytesAre(reader, kPngSignature)) return 0;
+    reader.Int();
+    return NextBytesAre(reader, "IHDR") ? 1 : 0;
+  });
+}
+
+int IsGif(InfoSource& source) {
+  return ReadGuarded(source, Order::Little, [](EndianReader& reader, const std::string&) {
+    if (ReadChars(reader, 3) != "GIF") return 0;
+    const std::string version = ReadChars(reader, 3);
+    return version == "87a" || version == "89a" ? 1 : 0;
+  });
+}
+
+// A reader run on a source of its own, as the public readers are.
+template <typename Result>
+Result OnOwnSource(const std::string& path, Result (*read)(InfoSource&)) {
+  InfoSource source(path);
+  return read(source);
+}
+
+}  // namespace
+
+std::unique_ptr<QuorImageInfo> ReadBmpInfo(const std::string& path) { return OnOwnSource(path, BmpInfo); }
+std::unique_ptr<QuorImageInfo> ReadGifInfo(const std::string& path) { return OnOwnSource(path, GifInfo); }
+std::unique_ptr<QuorImageInfo> ReadJpegInfo(const std::string& path) { return OnOwnSource(path, JpegInfo); }
+std::unique_ptr<QuorImageInfo> ReadPngInfo(const std::string& path) { return OnOwnSource(path, PngInfo); }
+std::unique_ptr<QuorImageInfo> ReadTgaInfo(const std::string& path) { return OnOwnSource(path, TgaInfo); }
+int IsJpegFile(const std::string& path) { return OnOwnSource(path, IsJpeg); }
+int IsBmpFile(const std::string& path) { return OnOwnSource(path, IsBmp); }
+int IsPngFile(const std::string& path) { return OnOwnSource(path, IsPng); }
+int IsGifFile(const std::string& path) { return OnOwnSource(path, IsGif); }
 
 std::unique_ptr<QuorImageInfo> ReadGifInfoFrom(platform::Stream& stream, const std::string& path,
                                                GifLayout* layout) {
@@ -382,59 +490,10 @@ std::unique_ptr<QuorImageInfo> ReadGifInfoFrom(platform::Stream& stream, const s
   }
 }
 
-std::unique_ptr<QuorImageInfo> ReadJpegInfo(const std::string& path) {
-  const bool overHttp = IsHttpPath(path);
-  return ReadGuarded(path, Order::Big, [&](EndianReader& reader, const std::string& opened) {
-    return JpegBody(reader, opened, overHttp);
-  });
-}
-
-std::unique_ptr<QuorImageInfo> ReadPngInfo(const std::string& path) {
-  return ReadGuarded(path, Order::Big, PngBody);
-}
-
-std::unique_ptr<QuorImageInfo> ReadTgaInfo(const std::string& path) {
-  return ReadGuarded(path, Order::Little, TgaBody);
-}
-
-int IsJpegFile(const std::string& path) {
-  return ReadGuarded(path, Order::Big, [](EndianReader& reader, const std::string&) {
-    if (reader.Byte() != 0xFF || reader.Byte() != 0xD8) return 0;
-    reader.Short();
-    const std::int64_t length = std::int64_t{reader.Short()} - 2;
-    for (int i = 0; i < 7; ++i) reader.Byte();
-    for (std::int64_t i = 0; i < length - 7; ++i) reader.Byte();
-    return reader.Byte() == 0xFF ? 1 : 0;
-  });
-}
-
-int IsBmpFile(const std::string& path) {
-  return ReadGuarded(path, Order::Little, [](EndianReader& reader, const std::string&) {
-    if (!NextBytesAre(reader, "BM")) return 0;
-    for (int i = 0; i < 12; ++i) reader.Byte();
-    return reader.Int() == kBmpInfoHeaderSize ? 1 : 0;
-  });
-}
-
-int IsPngFile(const std::string& path) {
-  return ReadGuarded(path, Order::Big, [](EndianReader& reader, const std::string&) {
-    if (!NextBytesAre(reader, kPngSignature)) return 0;
-    reader.Int();
-    return NextBytesAre(reader, "IHDR") ? 1 : 0;
-  });
-}
-
-int IsGifFile(const std::string& path) {
-  return ReadGuarded(path, Order::Little, [](EndianReader& reader, const std::string&) {
-    if (ReadChars(reader, 3) != "GIF") return 0;
-    const std::string version = ReadChars(reader, 3);
-    return version == "87a" || version == "89a" ? 1 : 0;
-  });
-}
-
 int IsTgaFile(const std::string& path, int tgaExtensionOnly) {
   if (tgaExtensionOnly && LowerExtension(path) != "tga") return 0;
-  return ReadGuarded(path, Order::Little, [](EndianReader& reader, const std::string&) {
+  InfoSource source(path);
+  return ReadGuarded(source, Order::Little, [](EndianReader& reader, const std::string&) {
     reader.Byte();
     reader.Byte();
     reader.Byte();
@@ -452,35 +511,38 @@ int IsTgaFile(const std::string& path, int tgaExtensionOnly) {
 
 std::unique_ptr<QuorImageInfo> GetImageInfo(const std::string& path) {
   const std::string extension = LowerExtension(path);
+  // Every reader below reads the same source: a web address is downloaded
+  // once for all of them.
+  InfoSource source(path);
   std::unique_ptr<QuorImageInfo> info;
   if (extension == "jpg" || extension == "jpeg" || extension == "jpe" ||
       extension == "jfif") {
-    info = ReadJpegInfo(path);
+    info = JpegInfo(source);
   } else if (extension == "gif") {
-    info = ReadGifInfo(path);
+    info = GifInfo(source);
   } else if (extension == "bmp") {
-    info = ReadBmpInfo(path);
+    info = BmpInfo(source);
   } else if (extension == "png") {
-    info = ReadPngInfo(path);
+    info = PngInfo(source);
   } else if (extension == "tga") {
-    info = ReadTgaInfo(path);
+    info = TgaInfo(source);
   }
   if (info) return info;
 
   struct Fallback {
-    int (*test)(const std::string&);
-    std::unique_ptr<QuorImageInfo> (*read)(const std::string&);
+    int (*test)(InfoSource&);
+    std::unique_ptr<QuorImageInfo> (*read)(InfoSource&);
     const char* note;
   };
   static constexpr std::array<Fallback, 4> kFallbacks{{
-      {IsJpegFile, ReadJpegInfo, "This is really a JPEG file!"},
-      {IsBmpFile, ReadBmpInfo, "This is really a BMP file!"},
-      {IsPngFile, ReadPngInfo, "This is really a PNG file!"},
-      {IsGifFile, ReadGifInfo, "This is really a GIF file!"},
+      {IsJpeg, JpegInfo, "This is really a JPEG file!"},
+      {IsBmp, BmpInfo, "This is really a BMP file!"},
+      {IsPng, PngInfo, "This is really a PNG file!"},
+      {IsGif, GifInfo, "This is really a GIF file!"},
   }};
   for (const Fallback& fallback : kFallbacks) {
-    if (!fallback.test(path)) continue;
-    info = fallback.read(path);
+    if (!fallback.test(source)) continue;
+    info = fallback.read(source);
     if (info) {
       info->info = fallback.note;
       return info;

@@ -7,10 +7,21 @@
 
 namespace ornivel {
 
+namespace {
+
+// The uses an unregistered toolkit brings into the registry: those it counts
+// itself, and at least the caller's.
+int OwnUses(const QuorToolkit& toolkit) { return toolkit.refCount > 1 ? toolkit.refCount : 1; }
+
+}  // namespace
+
 std::shared_ptr<QuorImageToolKit> ChangeSharedImageToolKit(
-    const std::shared_ptr<QuorImageToolKit>& toolkit, const std::string& newPath, int newFrame) {
+    const std::shared_ptr<QuorImageToolKit>& given, const std::string& newPath, int newFrame) {
   SetupImageToolKitModule();
-  if (!toolkit) return nullptr;
+  if (!given) return nullptr;
+  // Image toolkits are merged only into image toolkits.
+  const std::shared_ptr<QuorImageToolKit> toolkit =
+      std::static_pointer_cast<QuorImageToolKit>(CountingToolkit(given));
   const std::string oldPath = toolkit->path;
   const std::int32_t oldFrame = toolkit->Frame;
   const std::string oldKey = toolkit->sharedKey;
@@ -21,29 +32,30 @@ std::shared_ptr<QuorImageToolKit> ChangeSharedImageToolKit(
                           SharedImageToolKits->Get(oldKey) == toolkit;
 
   std::shared_ptr<QuorImageToolKit> target = toolkit;
-  bool reload = true;
   if (!registered || oldKey != newKey) {
     auto holder = std::dynamic_pointer_cast<QuorImageToolKit>(SharedImageToolKits->Get(newKey));
     if (holder && holder != toolkit) {
-      // The uses of this toolkit's entry, the caller's among them, all move
-      // onto the holder's entry; none is given up on the way, so the old
-      // entry's last use cannot take the pixels with it.
+      // Every use counted on this toolkit, the caller's among them, moves
+      // onto the holder's entry, where its holders give them up from now on.
       if (registered) {
         SharedImageToolKits->Transfer(oldKey, newKey);
       } else {
-        SharedImageToolKits->Use(newKey);
+        for (int i = OwnUses(*toolkit); i > 0; --i) SharedImageToolKits->Use(newKey);
       }
+      toolkit->mergedInto = holder;
+      // No entry counts these pixels any more and no Free reaches them.
+      toolkit->OnFree();
       target = holder;
-      // Its holders count the pixels it has of that very path and frame.
-      reload = !holder->isValid();
     } else if (registered) {
       SharedImageToolKits->Change(oldKey, newKey);
       toolkit->sharedKey = newKey;
     } else {
+      const int uses = OwnUses(*toolkit);
       RegisterSharedToolkit(toolkit, SharedImageToolKits, newKey);
+      for (int i = 1; i < uses; ++i) SharedImageToolKits->Use(newKey);
     }
   }
-  if (reload) target->Load(newPath, newFrame);
+  target->Load(newPath, newFrame);
 
   // Without listeners the pooled record would keep the toolkit referenced
   // (a fire without handlers leaves the record as filled).

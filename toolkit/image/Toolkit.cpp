@@ -1,5 +1,7 @@
 #include "toolkit/image/Toolkit.h"
 
+#include <utility>
+
 #include "toolkit/image/RefCounter.h"
 
 namespace ornivel {
@@ -18,6 +20,10 @@ std::shared_ptr<QuorRefCounter> OwnEntryRegistry(const QuorToolkit& toolkit) {
 }  // namespace
 
 void QuorToolkit::Free(int force) {
+  if (const std::shared_ptr<QuorToolkit> into = mergedInto.lock()) {
+    into->Free(force);
+    return;
+  }
   if (shared) {
     std::shared_ptr<QuorRefCounter> registry = OwnEntryRegistry(*this);
     if (!registry) return;
@@ -36,11 +42,25 @@ void QuorToolkit::Free(int force) {
 }
 
 void QuorToolkit::Use() {
+  if (const std::shared_ptr<QuorToolkit> into = mergedInto.lock()) {
+    into->Use();
+    return;
+  }
   if (shared) {
     if (std::shared_ptr<QuorRefCounter> registry = OwnEntryRegistry(*this)) registry->Use(sharedKey);
     return;
   }
   ++refCount;
+}
+
+std::shared_ptr<QuorToolkit> CountingToolkit(const std::shared_ptr<QuorToolkit>& toolkit) {
+  std::shared_ptr<QuorToolkit> counting = toolkit;
+  while (counting) {
+    std::shared_ptr<QuorToolkit> into = counting->mergedInto.lock();
+    if (!into) break;
+    counting = std::move(into);
+  }
+  return counting;
 }
 
 void RegisterSharedToolkit(const std::shared_ptr<QuorToolkit>& toolkit,

@@ -21,12 +21,14 @@ class QuorToolkit : public QuorObject {
 
   // Releases the subclass's pixels; the object itself stays usable.
   virtual void OnFree() = 0;
-  // Gives up one use. Shared: the registry entry loses one use, and when the
-  // entry goes (its last use, or force) OnFree runs. Unshared: the last use
-  // (refCount <= 1) or force sets refCount to 0 and runs OnFree. Never
-  // destroys the object: its memory goes with its last reference.
+  // Gives up one use. Merged into another toolkit: that toolkit gives it up.
+  // Shared: the registry entry loses one use, and when the entry goes (its
+  // last use, or force) OnFree runs. Unshared: the last use (refCount <= 1)
+  // or force sets refCount to 0 and runs OnFree. Never destroys the object:
+  // its memory goes with its last reference.
   virtual void Free(int force);
-  // Counts one more use (on the registry entry when shared).
+  // Counts one more use (on the toolkit merged into, or on the registry
+  // entry when shared).
   virtual void Use();
 
   // 1 while the toolkit is registered in a shared registry.
@@ -38,7 +40,16 @@ class QuorToolkit : public QuorObject {
   std::weak_ptr<QuorRefCounter> sharedRefCounter;
   // Uses of an unshared toolkit; the creator holds the first.
   std::int32_t refCount = 1;
+  // The toolkit whose registry entry took over this toolkit's uses when it
+  // was merged into it; holders that still hold this one count there. Not
+  // owned: the registry keeps that toolkit while its uses are counted.
+  std::weak_ptr<QuorToolkit> mergedInto;
 };
+
+// The toolkit that counts the uses of toolkit: the end of its mergedInto
+// chain, or toolkit itself when it was never merged (or the toolkit merged
+// into is gone).
+std::shared_ptr<QuorToolkit> CountingToolkit(const std::shared_ptr<QuorToolkit>& toolkit);
 
 // Marks toolkit as shared under key in registry and enters it there with one
 // use. For a key under which registry holds no entry (an entry there would

@@ -128,9 +128,6 @@ TEST_F(AnimationTest, GifsBeyondTheBudgetsAreRefusedBeforeDecoding) {
       {"ManyFrames", TinyFramesGif(1024, 1024, 65)},
       {"CanvasTooWide", TinyFramesGif(16385, 1, 1)},
       {"FrameTooHigh", TinyFramesGif(4, 4, 1, 1, 16385)},
-      // 2^22 pixels in all, but playback would compose frames again and
-      // again: 16384 x 16384 x 256 pixels.
-      {"ManySmallFrames", TinyFramesGif(16, 16, 16384)},
   };
   for (const Case& c : cases) {
     const std::string path = dir.Write(std::string(c.name) + ".gif", c.gif);
@@ -145,6 +142,33 @@ TEST_F(AnimationTest, GifsBeyondTheBudgetsAreRefusedBeforeDecoding) {
   ASSERT_EQ(animation.Load(path, 0), 1);
   EXPECT_EQ(animation.Length, 3);
   EXPECT_EQ(animation.frames[2]->Width(), 1024);
+}
+
+TEST_F(AnimationTest, ManyTinyFramesLoadEachComposedOnTheOnesBefore) {
+  // 3,000 frames of one pixel each on a 4 x 4 screen (2^26 pixels would
+  // allow far more): each frame leaves its pixel in place, so frame i shows
+  // the pixels of every frame up to i.
+  constexpr int kFrames = 3000;
+  test::ByteWriter gif;
+  gif.text("GIF89a").le16(4).le16(4).u8(0x80).u8(0).u8(0);
+  gif.u8(0).u8(0).u8(0).u8(255).u8(255).u8(255);
+  for (int i = 0; i < kFrames; ++i) {
+    gif.u8(0x21).u8(0xF9).u8(4).u8(0x04).le16(0).u8(0).u8(0);
+    gif.u8(0x2C).le16(i % 4).le16(i / 4 % 4).le16(1).le16(1).u8(0);
+    // Code size 2: clear (4), index 1 (white), end (5), three bits each.
+    gif.u8(2).u8(2).u8(0x4C).u8(0x01).u8(0);
+  }
+  gif.u8(0x3B);
+  const std::string path = dir.Write("tiny.gif", gif.bytes());
+  QuorAnimationToolKit animation;
+  ASSERT_EQ(animation.Load(path, 0), 1);
+  ASSERT_EQ(animation.Length, kFrames);
+  for (const int i : {0, 5, 15, kFrames - 1}) {
+    for (int p = 0; p < 16; ++p) {
+      const std::uint32_t expected = p <= i ? Argb(255, 255, 255, 255) : Argb(0, 0, 0, 0);
+      EXPECT_EQ(PixelAt(*animation.frames[i], p % 4, p / 4), expected) << "frame " << i << " pixel " << p;
+    }
+  }
 }
 
 TEST_F(AnimationTest, FramesTheHeaderCountsButTheReaderLacksAreEmpty) {

@@ -105,39 +105,117 @@ TEST_F(ChangeSharedTest, SameKeyOnlyReloadsAndAnnounces) {
   toolkit->Free(1);
 }
 
-TEST_F(ChangeSharedTest, KeyHeldByAnotherTakesEveryUseAndKeepsItsPixels) {
-  for (const int oldHolders : {1, 2}) {
-    SCOPED_TRACE(oldHolders);
-    test::TempDir files;
-    const std::string a = files.Write("a.png", test::EncodePng(*test::MakeImage(2, 2, [&](int, int) { return red; })));
-    const std::string b = files.Write("b.png", test::EncodePng(*test::MakeImage(2, 2, [&](int, int) { return blue; })));
-    const auto moving = LoadImageToolKit(a, 0, 1);
-    for (int i = 1; i < oldHolders; ++i) LoadImageToolKit(a, 0, 1);
-    const auto holder = LoadImageToolKit(b, 0, 1);
-    ASSERT_TRUE(moving && holder);
-    // Had the holder been loaded again, it would show red.
-    files.Write("b.png", test::EncodePng(*test::MakeImage(2, 2, [&](int, int) { return red; })));
-    listener->heard.clear();
+// A toolkit moved onto a key that another toolkit holds, with its holders
+// letting go afterwards through the object they held or the one returned.
+struct MergeCase {
+  const char* name;
+  // Uses counted on the moving toolkit: on its entry, or on its own
+  // refCount when it is unregistered.
+  int movingUses;
+  bool movingRegistered;
+  // Uses counted on the entry that already holds the new key.
+  int holderUses;
+  // Its holders let go through the moving toolkit (else the returned one).
+  bool throughOld;
+};
 
-    // The moving toolkit's last use on its own entry is not lost on the way:
-    // the holder is returned, never none, with every use counted.
-    EXPECT_EQ(ChangeSharedImageToolKit(moving, b, 0), holder);
-    EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(a, 0)), 0);
-    EXPECT_EQ(Count(b, 0), 1 + oldHolders);
-    EXPECT_EQ(holder->isValid(), 1);
-    EXPECT_EQ(PixelAt(*holder, 0, 0), blue);
-    // The toolkit merged away keeps its pixels for whoever still holds it.
-    EXPECT_EQ(moving->isValid(), 1);
-    ASSERT_EQ(listener->heard.size(), 1u);
-    EXPECT_EQ(listener->heard[0].object1, holder);
-    EXPECT_EQ(listener->heard[0].string1, moving->path);
+class ChangeSharedMergeTest : public ChangeSharedTest,
+                              public ::testing::WithParamInterface<MergeCase> {};
 
-    for (int i = 0; i < oldHolders; ++i) holder->Free(0);
-    EXPECT_EQ(holder->isValid(), 1);
-    holder->Free(0);
-    EXPECT_EQ(holder->isValid(), 0);
-    EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(b, 0)), 0);
+TEST_P(ChangeSharedMergeTest, EveryHolderCountsOnceAndTheLastReleasesThePixels) {
+  const MergeCase& c = GetParam();
+  const std::string a = Png("a.png", red);
+  const std::string b = Png("b.png", blue);
+  const auto moving = LoadImageToolKit(a, 0, c.movingRegistered ? 1 : 0);
+  ASSERT_TRUE(moving);
+  for (int i = 1; i < c.movingUses; ++i) {
+    if (c.movingRegistered) {
+      LoadImageToolKit(a, 0, 1);
+    } else {
+      moving->Use();
+    }
   }
+  const auto holder = LoadImageToolKit(b, 0, 1);
+  ASSERT_TRUE(holder);
+  for (int i = 1; i < c.holderUses; ++i) LoadImageToolKit(b, 0, 1);
+  // The file under the new key changes: the holder shows it once reloaded.
+  const std::uint32_t green = Argb(255, 0, 255, 0);
+  Png("b.png", green);
+  listener->heard.clear();
+
+  EXPECT_EQ(ChangeSharedImageToolKit(moving, b, 0), holder);
+  EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(a, 0)), 0);
+  EXPECT_EQ(GetSharedImageToolKit(b, 0), holder);
+  EXPECT_EQ(Count(b, 0), c.holderUses + c.movingUses);
+  ASSERT_EQ(holder->isValid(), 1);
+  EXPECT_EQ(PixelAt(*holder, 0, 0), green);
+  // The merged toolkit holds no pixels of its own: none would be released.
+  EXPECT_EQ(moving->isValid(), 0);
+  ASSERT_EQ(listener->heard.size(), 1u);
+  EXPECT_EQ(listener->heard[0].object1, holder);
+  EXPECT_EQ(listener->heard[0].string1, moving->path);
+
+  // A use taken through the merged toolkit counts on the holder's entry.
+  moving->Use();
+  EXPECT_EQ(Count(b, 0), c.holderUses + c.movingUses + 1);
+  moving->Free(0);
+
+  const auto& letGo = c.throughOld ? moving : holder;
+  for (int i = 0; i < c.movingUses; ++i) letGo->Free(0);
+  EXPECT_EQ(Count(b, 0), c.holderUses);
+  for (int i = 1; i < c.holderUses; ++i) holder->Free(0);
+  EXPECT_EQ(holder->isValid(), 1);
+  holder->Free(0);
+  EXPECT_EQ(holder->isValid(), 0);
+  EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(b, 0)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeSharedMergeTest,
+    ::testing::Values(MergeCase{"OneUseLetGoThroughOld", 1, true, 1, true},
+                      MergeCase{"OneUseLetGoThroughNew", 1, true, 1, false},
+                      MergeCase{"TwoUsesLetGoThroughOld", 2, true, 1, true},
+                      MergeCase{"TwoUsesLetGoThroughNew", 2, true, 1, false},
+                      MergeCase{"OntoTwoUsesLetGoThroughOld", 1, true, 2, true},
+                      MergeCase{"UnregisteredLetGoThroughOld", 1, false, 1, true},
+                      MergeCase{"UnregisteredTwoUsesLetGoThroughOld", 2, false, 1, true},
+                      MergeCase{"UnregisteredTwoUsesLetGoThroughNew", 2, false, 1, false}),
+    test::CaseName<MergeCase>);
+
+TEST_F(ChangeSharedTest, MergedToolkitStandsForTheToolkitItMergedInto) {
+  const std::string a = Png("a.png", red);
+  const std::string b = Png("b.png", blue);
+  const std::string c = Png("c.png", Argb(255, 0, 255, 0));
+  const auto moving = LoadImageToolKit(a, 0, 1);
+  const auto holder = LoadImageToolKit(b, 0, 1);
+  ASSERT_TRUE(moving && holder);
+  ASSERT_EQ(ChangeSharedImageToolKit(moving, b, 0), holder);
+  const std::string holderPath = holder->path;
+
+  // Moving the merged toolkit on moves the toolkit that counts its uses.
+  EXPECT_EQ(ChangeSharedImageToolKit(moving, c, 0), holder);
+  EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(b, 0)), 0);
+  EXPECT_EQ(GetSharedImageToolKit(c, 0), holder);
+  EXPECT_EQ(Count(c, 0), 2);
+  EXPECT_EQ(PixelAt(*holder, 0, 0), Argb(255, 0, 255, 0));
+  EXPECT_EQ(listener->heard.back().string1, holderPath);
+  moving->Free(0);
+  holder->Free(0);
+  EXPECT_EQ(holder->isValid(), 0);
+  EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(c, 0)), 0);
+}
+
+TEST_F(ChangeSharedTest, UnregisteredToolkitBringsTheUsesItCounts) {
+  const std::string b = Png("b.png", blue);
+  const auto toolkit = test::MakeImage(3, 3, [](int, int) { return 0u; });
+  toolkit->Use();
+  EXPECT_EQ(ChangeSharedImageToolKit(toolkit, b, 0), toolkit);
+  EXPECT_EQ(Count(b, 0), 2);
+  toolkit->Free(0);
+  EXPECT_EQ(toolkit->isValid(), 1);
+  toolkit->Free(0);
+  EXPECT_EQ(toolkit->isValid(), 0);
+  EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(b, 0)), 0);
 }
 
 TEST_F(ChangeSharedTest, UnregisteredToolkitIsRegisteredUnderTheNewKey) {
