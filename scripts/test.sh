@@ -36,9 +36,10 @@ cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORNIVEL_
 cmake --build "$tsan" --parallel --target "${threaded_tests[@]}"
 pattern="^($(IFS='|'; echo "${threaded_tests[*]}"))\$"
 # The largest pages take minutes under ThreadSanitizer and run no thread
-# path that the smaller ones do not.
+# path that the smaller ones do not; the animation and GIF composition
+# cases run on one thread only and take as long.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  GTEST_FILTER='-*/Page4096:*/FullyTransparent:*/Side2048' \
+  GTEST_FILTER='-*/Page4096:*/FullyTransparent:*/Side2048:*GifCompose*:AnimationTest.*' \
   ctest --test-dir "$tsan" --output-on-failure --parallel "$(nproc)" -R "$pattern"
 
 # The image library is not instrumented: a bad read of its own that lands
