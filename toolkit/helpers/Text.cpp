@@ -151,11 +151,11 @@ std::string TitleCase(std::string_view text) {
   return titled;
 }
 
-std::string EscapeWithBackslash(std::string_view text, std::string_view special) {
+std::string EscapeWithBackslash(std::string_view text, std::string_view toEscape) {
   std::string escaped;
   escaped.reserve(text.size());
   for (const char c : text) {
-    if (special.find(c) != std::string_view::npos) escaped += '\\';
+    if (toEscape.find(c) != std::string_view::npos) escaped += '\\';
     escaped += c;
   }
   return escaped;

@@ -70,9 +70,9 @@ std::string StripSuffix(std::string_view text, std::string_view suffix);
 // gives "X 1Y"); nothing else changes and the length stays.
 std::string TitleCase(std::string_view text);
 
-// The text with a backslash before each of its characters that special
-// holds; every other character as it is.
-std::string EscapeWithBackslash(std::string_view text, std::string_view special);
+// The text with a backslash before each of its characters that toEscape
+// holds; every other character stays as it is.
+std::string EscapeWithBackslash(std::string_view text, std::string_view toEscape);
 
 // Every backslash doubled, then every double quote preceded by a backslash.
 std::string EscapeString(std::string_view text);

@@ -26,7 +26,7 @@
 namespace ornivel {
 namespace {
 
-struct FrameSpec {
+struct FramePlan {
   unsigned left = 0, top = 0, width = 1, height = 1;
   // width x height palette indices, rows from the top; empty: index
   // (x + y) % 4.
@@ -40,12 +40,12 @@ struct FrameSpec {
   bool interlaced = false;
 };
 
-struct GifSpec {
+struct GifPlan {
   unsigned width = 1, height = 1;
   // Colours 0xRRGGBB of the global colour table; none when empty.
   std::vector<std::uint32_t> globalPalette;
   unsigned background = 0;
-  std::vector<FrameSpec> frames;
+  std::vector<FramePlan> frames;
 };
 
 // The three bits that give a table of 2 << bits entries holding n colours.
@@ -104,13 +104,13 @@ std::vector<unsigned> RowOrder(unsigned height, bool interlaced) {
   return rows;
 }
 
-std::string BuildGif(const GifSpec& spec) {
+std::string BuildGif(const GifPlan& plan) {
   test::ByteWriter out;
-  out.text("GIF89a").le16(spec.width).le16(spec.height);
-  const bool global = !spec.globalPalette.empty();
-  out.u8(global ? 0xF0 | TableBits(spec.globalPalette.size()) : 0x70).u8(spec.background).u8(0);
-  if (global) PutTable(out, spec.globalPalette);
-  for (const FrameSpec& frame : spec.frames) {
+  out.text("GIF89a").le16(plan.width).le16(plan.height);
+  const bool global = !plan.globalPalette.empty();
+  out.u8(global ? 0xF0 | TableBits(plan.globalPalette.size()) : 0x70).u8(plan.background).u8(0);
+  if (global) PutTable(out, plan.globalPalette);
+  for (const FramePlan& frame : plan.frames) {
     if (frame.disposal) {
       const unsigned packed = static_cast<unsigned>(*frame.disposal) << 2 | (frame.transparent >= 0 ? 1 : 0);
       out.u8(0x21).u8(0xF9).u8(4).u8(packed).le16(10).u8(frame.transparent >= 0 ? frame.transparent : 0).u8(0);
@@ -172,10 +172,10 @@ std::vector<std::vector<std::uint32_t>> PlaybackPages(std::string bytes) {
 
 // Compares every page that GifPages composes, in order and once more from
 // the last page back, and every frame DecodeImage gives, with playback.
-void ExpectSameAsPlayback(const GifSpec& spec) {
-  const std::string bytes = BuildGif(spec);
+void ExpectSameAsPlayback(const GifPlan& plan) {
+  const std::string bytes = BuildGif(plan);
   const std::vector<std::vector<std::uint32_t>> expected = PlaybackPages(bytes);
-  ASSERT_EQ(expected.size(), spec.frames.size());
+  ASSERT_EQ(expected.size(), plan.frames.size());
   GifPages pages(bytes, "composed.gif", GifUse::EveryFrame);
   ASSERT_TRUE(pages.IsOpen());
   ASSERT_EQ(pages.PageCount(), static_cast<int>(expected.size()));
@@ -185,7 +185,7 @@ void ExpectSameAsPlayback(const GifSpec& spec) {
   };
   for (int i = 0; i < pages.PageCount(); ++i) compare(i, pages.ClonePage(i), "in order");
   for (int i = pages.PageCount() - 1; i >= 0; --i) compare(i, pages.ClonePage(i), "backwards");
-  if (spec.frames.size() > 1) {
+  if (plan.frames.size() > 1) {
     for (int i = 0; i < pages.PageCount(); ++i) compare(i, DecodeImage(bytes, i, "composed.gif"), "decoded");
   }
 }
@@ -194,9 +194,9 @@ const std::vector<std::uint32_t> kFour = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF
 const std::vector<std::uint32_t> kOther = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0};
 
 // A frame of the rectangle with the disposal and transparent index given.
-FrameSpec Frame(unsigned left, unsigned top, unsigned width, unsigned height,
+FramePlan Frame(unsigned left, unsigned top, unsigned width, unsigned height,
                 std::optional<int> disposal, int transparent = -1) {
-  FrameSpec frame;
+  FramePlan frame;
   frame.left = left;
   frame.top = top;
   frame.width = width;
@@ -208,24 +208,24 @@ FrameSpec Frame(unsigned left, unsigned top, unsigned width, unsigned height,
 
 struct ComposeCase {
   const char* name;
-  GifSpec spec;
+  GifPlan plan;
 };
 
 class GifComposeTest : public ::testing::TestWithParam<ComposeCase> {};
 
-TEST_P(GifComposeTest, PagesAreThoseOfPlayback) { ExpectSameAsPlayback(GetParam().spec); }
+TEST_P(GifComposeTest, PagesAreThoseOfPlayback) { ExpectSameAsPlayback(GetParam().plan); }
 
-GifSpec Spec(unsigned width, unsigned height, std::vector<FrameSpec> frames,
+GifPlan Plan(unsigned width, unsigned height, std::vector<FramePlan> frames,
              std::vector<std::uint32_t> global = kFour, unsigned background = 1) {
-  return GifSpec{width, height, std::move(global), background, std::move(frames)};
+  return GifPlan{width, height, std::move(global), background, std::move(frames)};
 }
 
-FrameSpec WithLocal(FrameSpec frame, std::vector<std::uint32_t> palette) {
+FramePlan WithLocal(FramePlan frame, std::vector<std::uint32_t> palette) {
   frame.localPalette = std::move(palette);
   return frame;
 }
 
-FrameSpec Interlaced(FrameSpec frame) {
+FramePlan Interlaced(FramePlan frame) {
   frame.interlaced = true;
   return frame;
 }
@@ -233,20 +233,20 @@ FrameSpec Interlaced(FrameSpec frame) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GifComposeTest,
     ::testing::Values(
-        ComposeCase{"DisposalNone", Spec(6, 5, {Frame(0, 0, 6, 5, 1), Frame(1, 1, 3, 2, 1), Frame(4, 3, 2, 2, 1)})},
-        ComposeCase{"DisposalUnspecified", Spec(6, 5, {Frame(0, 0, 4, 4, 0), Frame(2, 1, 4, 4, 0)})},
-        ComposeCase{"DisposalBackground", Spec(6, 5, {Frame(0, 0, 6, 5, 1), Frame(1, 1, 3, 2, 2), Frame(2, 2, 3, 3, 1)})},
-        ComposeCase{"DisposalPrevious", Spec(6, 5, {Frame(0, 0, 6, 5, 1), Frame(1, 1, 3, 2, 3), Frame(2, 2, 3, 3, 3), Frame(0, 0, 2, 2, 1)})},
-        ComposeCase{"FullScreenBackgroundThenSmall", Spec(5, 4, {Frame(0, 0, 5, 4, 1), Frame(0, 0, 5, 4, 2), Frame(1, 1, 2, 2, 1)})},
-        ComposeCase{"Transparency", Spec(6, 5, {Frame(0, 0, 6, 5, 1, 2), Frame(0, 0, 6, 5, 1, 0), Frame(1, 0, 4, 5, 1, 3)})},
-        ComposeCase{"TransparentOverBackground", Spec(6, 5, {Frame(1, 1, 4, 3, 2, 1), Frame(0, 0, 6, 5, 1, 1)})},
-        ComposeCase{"SmallFramesAtOffsets", Spec(9, 7, {Frame(2, 3, 3, 2, 1), Frame(6, 0, 3, 7, 1), Frame(0, 6, 9, 1, 1)})},
-        ComposeCase{"LocalPalettes", Spec(6, 5, {WithLocal(Frame(0, 0, 6, 5, 1), kOther), Frame(1, 1, 3, 3, 1), WithLocal(Frame(3, 2, 3, 3, 2, 4), kOther), Frame(0, 0, 2, 2, 1)})},
-        ComposeCase{"NoGlobalPalette", Spec(6, 5, {WithLocal(Frame(0, 0, 6, 5, 1), kOther), WithLocal(Frame(2, 2, 2, 2, 2), kFour), Frame(1, 1, 2, 2, 1)}, {})},
-        ComposeCase{"BackgroundBeyondThePalette", Spec(6, 5, {Frame(0, 0, 6, 5, 2), Frame(1, 1, 2, 2, 1)}, kFour, 9)},
-        ComposeCase{"NoGraphicControl", Spec(6, 5, {Frame(0, 0, 6, 5, std::nullopt), Frame(1, 1, 3, 3, std::nullopt), Frame(2, 0, 2, 2, 1)})},
-        ComposeCase{"UnknownDisposals", Spec(6, 5, {Frame(0, 0, 6, 5, 4), Frame(1, 1, 3, 3, 7), Frame(2, 0, 2, 2, 5)})},
-        ComposeCase{"Interlaced", Spec(7, 11, {Interlaced(Frame(0, 0, 7, 11, 1)), Interlaced(Frame(1, 2, 5, 9, 2)), Frame(0, 0, 3, 3, 1)})}),
+        ComposeCase{"DisposalNone", Plan(6, 5, {Frame(0, 0, 6, 5, 1), Frame(1, 1, 3, 2, 1), Frame(4, 3, 2, 2, 1)})},
+        ComposeCase{"DisposalNotGiven", Plan(6, 5, {Frame(0, 0, 4, 4, 0), Frame(2, 1, 4, 4, 0)})},
+        ComposeCase{"DisposalBackground", Plan(6, 5, {Frame(0, 0, 6, 5, 1), Frame(1, 1, 3, 2, 2), Frame(2, 2, 3, 3, 1)})},
+        ComposeCase{"DisposalPrevious", Plan(6, 5, {Frame(0, 0, 6, 5, 1), Frame(1, 1, 3, 2, 3), Frame(2, 2, 3, 3, 3), Frame(0, 0, 2, 2, 1)})},
+        ComposeCase{"FullScreenBackgroundThenSmall", Plan(5, 4, {Frame(0, 0, 5, 4, 1), Frame(0, 0, 5, 4, 2), Frame(1, 1, 2, 2, 1)})},
+        ComposeCase{"Transparency", Plan(6, 5, {Frame(0, 0, 6, 5, 1, 2), Frame(0, 0, 6, 5, 1, 0), Frame(1, 0, 4, 5, 1, 3)})},
+        ComposeCase{"TransparentOverBackground", Plan(6, 5, {Frame(1, 1, 4, 3, 2, 1), Frame(0, 0, 6, 5, 1, 1)})},
+        ComposeCase{"SmallFramesAtOffsets", Plan(9, 7, {Frame(2, 3, 3, 2, 1), Frame(6, 0, 3, 7, 1), Frame(0, 6, 9, 1, 1)})},
+        ComposeCase{"LocalPalettes", Plan(6, 5, {WithLocal(Frame(0, 0, 6, 5, 1), kOther), Frame(1, 1, 3, 3, 1), WithLocal(Frame(3, 2, 3, 3, 2, 4), kOther), Frame(0, 0, 2, 2, 1)})},
+        ComposeCase{"NoGlobalPalette", Plan(6, 5, {WithLocal(Frame(0, 0, 6, 5, 1), kOther), WithLocal(Frame(2, 2, 2, 2, 2), kFour), Frame(1, 1, 2, 2, 1)}, {})},
+        ComposeCase{"BackgroundBeyondThePalette", Plan(6, 5, {Frame(0, 0, 6, 5, 2), Frame(1, 1, 2, 2, 1)}, kFour, 9)},
+        ComposeCase{"NoGraphicControl", Plan(6, 5, {Frame(0, 0, 6, 5, std::nullopt), Frame(1, 1, 3, 3, std::nullopt), Frame(2, 0, 2, 2, 1)})},
+        ComposeCase{"UnknownDisposals", Plan(6, 5, {Frame(0, 0, 6, 5, 4), Frame(1, 1, 3, 3, 7), Frame(2, 0, 2, 2, 5)})},
+        ComposeCase{"Interlaced", Plan(7, 11, {Interlaced(Frame(0, 0, 7, 11, 1)), Interlaced(Frame(1, 2, 5, 9, 2)), Frame(0, 0, 3, 3, 1)})}),
     test::CaseName<ComposeCase>);
 
 class GifComposeFileTest : public ::testing::TestWithParam<const char*> {};
@@ -287,29 +287,29 @@ TEST(GifComposeRandomTest, RandomAnimationsComposeAsPlayback) {
   auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
   for (int round = 0; round < 150; ++round) {
     SCOPED_TRACE(round);
-    GifSpec spec;
-    spec.width = 1 + below(12);
-    spec.height = 1 + below(12);
-    if (below(4) != 0) spec.globalPalette = below(2) ? kFour : kOther;
-    spec.background = below(7);
+    GifPlan plan;
+    plan.width = 1 + below(12);
+    plan.height = 1 + below(12);
+    if (below(4) != 0) plan.globalPalette = below(2) ? kFour : kOther;
+    plan.background = below(7);
     const unsigned frames = 2 + below(6);
     for (unsigned f = 0; f < frames; ++f) {
-      FrameSpec frame;
-      frame.width = 1 + below(spec.width);
-      frame.height = 1 + below(spec.height);
-      frame.left = below(spec.width - frame.width + 1);
-      frame.top = below(spec.height - frame.height + 1);
-      if (spec.globalPalette.empty() || below(4) == 0) frame.localPalette = below(2) ? kFour : kOther;
-      const std::size_t colours = frame.localPalette.empty() ? spec.globalPalette.size() : frame.localPalette.size();
+      FramePlan frame;
+      frame.width = 1 + below(plan.width);
+      frame.height = 1 + below(plan.height);
+      frame.left = below(plan.width - frame.width + 1);
+      frame.top = below(plan.height - frame.height + 1);
+      if (plan.globalPalette.empty() || below(4) == 0) frame.localPalette = below(2) ? kFour : kOther;
+      const std::size_t colours = frame.localPalette.empty() ? plan.globalPalette.size() : frame.localPalette.size();
       if (below(6) != 0) frame.disposal = static_cast<int>(below(4));
       if (frame.disposal && below(2)) frame.transparent = static_cast<int>(below(static_cast<unsigned>(colours)));
       frame.interlaced = below(5) == 0;
       for (unsigned i = 0; i < frame.width * frame.height; ++i) {
         frame.indices.push_back(static_cast<std::uint8_t>(below(static_cast<unsigned>(colours))));
       }
-      spec.frames.push_back(frame);
+      plan.frames.push_back(frame);
     }
-    ExpectSameAsPlayback(spec);
+    ExpectSameAsPlayback(plan);
     if (HasFailure()) break;
   }
 }

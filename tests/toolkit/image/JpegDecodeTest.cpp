@@ -89,7 +89,7 @@ TEST_P(JpegKindTest, KeepsThePixelsOfTheWholeFile) {
 INSTANTIATE_TEST_SUITE_P(Kinds, JpegKindTest,
                          ::testing::Values(KindCase{"Baseline", "jpeg-baseline.jpg", 16, 8, 24},
                                            KindCase{"Progressive", "jpeg-progressive.jpg", 16, 8, 24},
-                                           KindCase{"ProgressiveSpectral", "jpeg-progressive-spectral.jpg", 16, 8, 8},
+                                           KindCase{"ProgressiveBands", "jpeg-progressive-bands.jpg", 16, 8, 8},
                                            KindCase{"Grey", "jpeg-grey.jpg", 16, 8, 8},
                                            KindCase{"Cmyk", "jpeg-cmyk.jpg", 16, 8, 24},
                                            KindCase{"Ycck", "jpeg-ycck.jpg", 16, 8, 24},
@@ -145,12 +145,12 @@ TEST(JpegDecodeTest, MetadataSegmentsAreLeftOut) {
   EXPECT_TRUE(test::SameBytes(structure->withoutMetadata, kept.bytes()));
 }
 
-// jpeg-progressive-spectral.jpg has three scans, each a first scan of its
+// jpeg-progressive-bands.jpg has three scans, each a first scan of its
 // band without successive approximation; its last scan repeated comes to
 // the same coefficients again, so a copy of any number of scans is a valid
 // file with the fixture's pixels.
 std::string WithScans(int scans) {
-  const std::string bytes = Fixture("jpeg-progressive-spectral.jpg");
+  const std::string bytes = Fixture("jpeg-progressive-bands.jpg");
   const std::size_t lastScan = bytes.rfind("\xFF\xDA");
   const std::size_t end = bytes.rfind("\xFF\xD9");
   const std::string scan = bytes.substr(lastScan, end - lastScan);
@@ -160,8 +160,8 @@ std::string WithScans(int scans) {
 }
 
 TEST(JpegDecodeTest, AFileOfMoreThanAThousandScansIsNoImage) {
-  const std::string fixture = Fixture("jpeg-progressive-spectral.jpg");
-  const Bitmap reference(DecodeImage(fixture, 0, "spectral.jpg"));
+  const std::string fixture = Fixture("jpeg-progressive-bands.jpg");
+  const Bitmap reference(DecodeImage(fixture, 0, "bands.jpg"));
   ASSERT_NE(reference.bitmap, nullptr);
 
   const std::string thousand = WithScans(kMaxJpegScans);
