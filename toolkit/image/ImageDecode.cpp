@@ -27,7 +27,6 @@ std::uint8_t ByteAt(std::string_view bytes, std::size_t pos) {
   return static_cast<std::uint8_t>(bytes[pos]);
 }
 
-constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 
 // One chunk of a PNG file: its type and its data.
 struct PngChunk {

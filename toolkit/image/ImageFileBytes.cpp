@@ -9,7 +9,6 @@
 namespace ornivel {
 namespace {
 
-constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 // A chunk's length and type before its data; its checksum after them.
 constexpr std::uint64_t kChunkHead = 8;
 constexpr std::uint64_t kChunkCrc = 4;

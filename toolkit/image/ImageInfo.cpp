@@ -6,6 +6,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/DebugLog.h"
 #include "platform/text/TextConvert.h"
+#include "toolkit/image/ImageDecode.h"
 
 namespace ornivel {
 
@@ -292,8 +293,6 @@ std::unique_ptr<QuorImageInfo> JpegBody(EndianReader& reader, const std::string&
 }
 
 // ---- PNG ----
-
-constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 
 std::unique_ptr<QuorImageInfo> PngBody(EndianReader& reader, const std::string& opened) {
   if (!NextBytesAre(reader, kPngSignature)) return nullptr;
