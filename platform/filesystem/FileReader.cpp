@@ -65,4 +65,11 @@ bool FileReader::Append(std::string& out, std::uint64_t count, std::uint64_t& ap
   return true;
 }
 
+bool FileReader::Skip(std::uint64_t count) {
+  if (fd_ < 0 || count > left_) return false;
+  if (::lseek(fd_, static_cast<off_t>(count), SEEK_CUR) < 0) return false;
+  left_ -= count;
+  return true;
+}
+
 }  // namespace ornivel::platform

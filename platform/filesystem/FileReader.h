@@ -28,6 +28,9 @@ class FileReader {
   // out as it was and appended 0, when a read fails, when the bytes cannot
   // be held or no file is open.
   bool Append(std::string& out, std::uint64_t count, std::uint64_t& appended);
+  // Moves past count bytes without reading them; false when fewer are Left,
+  // when the move fails or no file is open (nothing is passed then).
+  bool Skip(std::uint64_t count);
 
  private:
   int fd_ = -1;

@@ -77,7 +77,7 @@ int QuorAnimationToolKit::Load(const std::string& newPath, int sharedFrames) {
     auto frame = std::make_shared<QuorImageToolKit>();
     // A page beyond those the reader gives (the header counted more) stays
     // an empty toolkit.
-    if (FIBITMAP* page = pages.ClonePage(i)) frame->InjectFreeImage(page, newPath);
+    if (platform::BitmapHandle page = pages.ClonePage(i)) frame->InjectFreeImage(page.release(), newPath);
     frame->Frame = i;
     if (sharedFrames && frame->isValid()) {
       RegisterSharedToolkit(frame, SharedImageToolKits, SharedImageToolKitKey(newPath, i));

@@ -19,34 +19,34 @@ bool FitsInt(std::int64_t value) { return value >= INT_MIN && value <= INT_MAX; 
 
 }  // namespace
 
-FIBITMAP* CopyRect(FIBITMAP* bitmap, std::int64_t left, std::int64_t top, std::int64_t right,
-                   std::int64_t bottom) {
+platform::BitmapHandle CopyRect(FIBITMAP* bitmap, std::int64_t left, std::int64_t top,
+                                std::int64_t right, std::int64_t bottom) {
   for (const std::int64_t edge : {left, top, right, bottom}) {
     if (!FitsInt(edge)) return nullptr;
   }
-  return FreeImage_Copy(bitmap, static_cast<int>(left), static_cast<int>(top),
-                        static_cast<int>(right), static_cast<int>(bottom));
+  return platform::BitmapHandle(FreeImage_Copy(bitmap, static_cast<int>(left), static_cast<int>(top),
+                                               static_cast<int>(right), static_cast<int>(bottom)));
 }
 
-FIBITMAP* AllocateFilled(int width, int height, int r, int g, int b, int a) {
+platform::BitmapHandle AllocateFilled(int width, int height, int r, int g, int b, int a) {
   if (width < 1 || height < 1) return nullptr;
-  FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
-                                        FI_RGBA_BLUE_MASK);
+  platform::BitmapHandle bitmap(FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                                   FI_RGBA_BLUE_MASK));
   if (!bitmap) return nullptr;
   const std::uint32_t word = PackARGB(r, g, b, a);
   const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
                                  static_cast<std::uint8_t>(word >> 16),
                                  static_cast<std::uint8_t>(word >> 24)};
-  BYTE* firstRow = FreeImage_GetScanLine(bitmap, 0);
+  BYTE* firstRow = FreeImage_GetScanLine(bitmap.get(), 0);
   for (int x = 0; x < width; ++x) std::memcpy(firstRow + 4 * x, bytes, 4);
   for (int y = 1; y < height; ++y) {
-    std::memcpy(FreeImage_GetScanLine(bitmap, y), firstRow, 4 * static_cast<std::size_t>(width));
+    std::memcpy(FreeImage_GetScanLine(bitmap.get(), y), firstRow, 4 * static_cast<std::size_t>(width));
   }
   return bitmap;
 }
 
-FIBITMAP* ChangeCanvas(FIBITMAP* bitmap, std::int64_t left, std::int64_t top, std::int64_t right,
-                       std::int64_t bottom, int r, int g, int b, int a) {
+platform::BitmapHandle ChangeCanvas(FIBITMAP* bitmap, std::int64_t left, std::int64_t top,
+                                    std::int64_t right, std::int64_t bottom, int r, int g, int b, int a) {
   if (!bitmap) return nullptr;
   for (const std::int64_t margin : {left, top, right, bottom}) {
     if (!FitsInt(margin)) return nullptr;
@@ -68,34 +68,28 @@ FIBITMAP* ChangeCanvas(FIBITMAP* bitmap, std::int64_t left, std::int64_t top, st
     colour.rgbRed = static_cast<BYTE>(r);
     colour.rgbGreen = static_cast<BYTE>(g);
     colour.rgbBlue = static_cast<BYTE>(b);
-    return FreeImage_EnlargeCanvas(bitmap, static_cast<int>(left), static_cast<int>(top),
-                                   static_cast<int>(right), static_cast<int>(bottom), &colour,
-                                   FI_COLOR_IS_RGB_COLOR);
+    return platform::BitmapHandle(FreeImage_EnlargeCanvas(bitmap, static_cast<int>(left), static_cast<int>(top),
+                                                          static_cast<int>(right), static_cast<int>(bottom),
+                                                          &colour, FI_COLOR_IS_RGB_COLOR));
   }
-  FIBITMAP* canvas = AllocateFilled(static_cast<int>(width), static_cast<int>(height), r, g, b, a);
-  FIBITMAP* kept = canvas ? CopyRect(bitmap, keptLeft, keptTop, keptRight, keptBottom) : nullptr;
-  const bool pasted = kept && FreeImage_Paste(canvas, kept, static_cast<int>(std::max<std::int64_t>(left, 0)),
+  platform::BitmapHandle canvas = AllocateFilled(static_cast<int>(width), static_cast<int>(height), r, g, b, a);
+  const platform::BitmapHandle kept = canvas ? CopyRect(bitmap, keptLeft, keptTop, keptRight, keptBottom) : nullptr;
+  const bool pasted = kept && FreeImage_Paste(canvas.get(), kept.get(), static_cast<int>(std::max<std::int64_t>(left, 0)),
                                               static_cast<int>(std::max<std::int64_t>(top, 0)), 256);
-  if (kept) FreeImage_Unload(kept);
-  if (!pasted && canvas) {
-    FreeImage_Unload(canvas);
-    return nullptr;
-  }
+  if (!pasted) return nullptr;
   return canvas;
 }
 
-FIBITMAP* TakeAs32Bits(FIBITMAP* bitmap) {
+platform::BitmapHandle TakeAs32Bits(platform::BitmapHandle bitmap) {
   if (!bitmap) return nullptr;
-  if (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 32) return bitmap;
-  FIBITMAP* converted = FreeImage_ConvertTo32Bits(bitmap);
+  if (FreeImage_GetImageType(bitmap.get()) == FIT_BITMAP && FreeImage_GetBPP(bitmap.get()) == 32) return bitmap;
+  platform::BitmapHandle converted(FreeImage_ConvertTo32Bits(bitmap.get()));
   if (!converted) {
     // 16-bit grey and other non-standard types go through 8 bits first.
-    if (FIBITMAP* standard = FreeImage_ConvertToStandardType(bitmap, TRUE)) {
-      converted = FreeImage_ConvertTo32Bits(standard);
-      FreeImage_Unload(standard);
+    if (const platform::BitmapHandle standard{FreeImage_ConvertToStandardType(bitmap.get(), TRUE)}) {
+      converted.reset(FreeImage_ConvertTo32Bits(standard.get()));
     }
   }
-  FreeImage_Unload(bitmap);
   return converted;
 }
 

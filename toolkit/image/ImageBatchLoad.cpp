@@ -9,8 +9,8 @@
 
 #include "platform/text/DebugLog.h"
 #include "toolkit/image/BitmapEdit.h"
+#include "toolkit/image/CheckedImage.h"
 #include "toolkit/image/ImageDecode.h"
-#include "toolkit/image/ImageFileBytes.h"
 #include "toolkit/parallel/SharedBudget.h"
 
 namespace ornivel {
@@ -29,52 +29,43 @@ struct DecodedSlot {
   std::vector<std::string> log;
 };
 
-// The pixels the decode of these bytes makes room for: the size the header
-// states. A size the decode refuses from its header gets no pixel buffer.
-std::int64_t StatedPixels(std::string_view bytes) {
-  const std::optional<ImageExtent> stated = StatedImageExtent(bytes);
-  if (!stated || !IsDecodableSize(stated->width, stated->height)) return 0;
-  return stated->width * stated->height;
-}
-
-// Reads and decodes one file into its slot, keeping what the rule asks.
+// Checks and decodes one file into its slot, keeping what the rule asks.
 void DecodeInto(DecodedSlot& slot, const std::string& path, const QuorImageKeepRule& rule,
                 SharedBudget& budget) {
-  const std::optional<std::string> bytes = ReadImageFileBytes(path);
-  if (!bytes) return;
-  const BudgetShare share(budget, StatedPixels(*bytes));
-  FIBITMAP* decoded = DecodeImage(*bytes, 0, path);
-  if (!decoded) return;
-  slot.width = static_cast<std::int32_t>(FreeImage_GetWidth(decoded));
-  slot.height = static_cast<std::int32_t>(FreeImage_GetHeight(decoded));
+  const std::optional<CheckedImage> checked = CheckImageFile(path);
+  if (!checked || checked->frames() == 0) return;
   const auto ofUse = [&](std::int64_t width, std::int64_t height) {
     return width <= rule.largestSide && height <= rule.largestSide;
   };
-  if (ofUse(slot.width, slot.height)) {
-    slot.image = DecodedImageFile(TakeAs32Bits(decoded));
-    slot.gaveImage = slot.image.isValid();
-    return;
-  }
-  // An image of no use whose every pixel is opaque has nothing to trim: it
-  // is let go without its 32-bit conversion.
-  if (!rule.trimEdges || ConvertsOpaque(decoded)) {
-    FreeImage_Unload(decoded);
+  // An image of no use without a pixel that can be transparent has nothing
+  // to trim: the reader's measure is all the caller needs, and it is let go
+  // without being decoded.
+  if (!ofUse(checked->extent.width, checked->extent.height) &&
+      (!rule.trimEdges || !checked->mayBeTransparent)) {
+    slot.width = static_cast<std::int32_t>(checked->extent.width);
+    slot.height = static_cast<std::int32_t>(checked->extent.height);
     slot.gaveImage = true;
     return;
   }
-  FIBITMAP* whole = TakeAs32Bits(decoded);
+  const BudgetShare share(budget, checked->decodeBytes);
+  platform::BitmapHandle whole = TakeAs32Bits(DecodeCheckedImage(*checked, 0));
   if (!whole) return;
   slot.gaveImage = true;
-  const TrimProps trim = BitmapTrimProps(whole, 1, 0, 0, 0, 0, 0, 0, -1, -1);
+  slot.width = static_cast<std::int32_t>(FreeImage_GetWidth(whole.get()));
+  slot.height = static_cast<std::int32_t>(FreeImage_GetHeight(whole.get()));
+  if (ofUse(slot.width, slot.height)) {
+    slot.image = DecodedImageFile(std::move(whole));
+    return;
+  }
+  const TrimProps trim = BitmapTrimProps(whole.get(), 1, 0, 0, 0, 0, 0, 0, -1, -1);
   slot.trim = trim;
   const std::int64_t left = trim[kTrimLeft];
   const std::int64_t top = trim[kTrimTop];
   const std::int64_t width = slot.width - left - trim[kTrimRight];
   const std::int64_t height = slot.height - top - trim[kTrimBottom];
   if (trim[kTrimHasContent] && ofUse(width, height)) {
-    slot.image = DecodedImageFile(CopyRect(whole, left, top, left + width, top + height));
+    slot.image = DecodedImageFile(CopyRect(whole.get(), left, top, left + width, top + height));
   }
-  FreeImage_Unload(whole);
 }
 
 // Lowers the recorded first failure to index when index comes earlier.
@@ -96,7 +87,7 @@ QuorImageBatch LoadImageToolKits(const std::vector<std::string>& paths, WorkerPo
   std::vector<DecodedSlot> slots(paths.size());
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> firstFailure{paths.size()};
-  SharedBudget budget(kDecodingPixelBudget);
+  SharedBudget budget(kDecodingByteBudget);
   // Each task takes the next file until none is left, so files start in path
   // order and a failure stops the reading of every file after it.
   const std::size_t tasks = std::min(std::max<std::size_t>(pool.ThreadCount(), 1), paths.size());
@@ -123,7 +114,7 @@ QuorImageBatch LoadImageToolKits(const std::vector<std::string>& paths, WorkerPo
   done.wait();
 
   QuorImageBatch batch;
-  batch.peakDecodingPixels = budget.Peak();
+  batch.peakDecodingBytes = budget.Peak();
   for (std::size_t index = 0; index < paths.size(); ++index) {
     DecodedSlot& slot = slots[index];
     platform::DebugLogLines(slot.log);
@@ -139,7 +130,7 @@ QuorImageBatch LoadImageToolKits(const std::vector<std::string>& paths, WorkerPo
     entry.image = std::make_shared<QuorImageToolKit>();
     // A trimmed cut is a new image of its own, as Cut makes it.
     if (slot.trim) {
-      entry.image->InjectFreeImage(slot.image.Release(), "");
+      entry.image->InjectFreeImage(slot.image.Release().release(), "");
     } else {
       entry.image->LoadDecoded(paths[index], 0, std::move(slot.image));
     }

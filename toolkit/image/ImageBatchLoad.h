@@ -3,7 +3,7 @@
 // paths, up to the first file that gives none, exactly as loading them one by
 // one would give them. An image too large for the caller's use is measured
 // and let go on the worker, and the decodes that run side by side together
-// hold at most kDecodingPixelBudget pixels. Toolkits are made, the module set
+// hold at most kDecodingByteBudget bytes. Toolkits are made, the module set
 // up and the debug log written on the calling thread only. Loading one file
 // is ImageToolKit.h.
 #pragma once
@@ -21,17 +21,19 @@
 
 namespace ornivel {
 
-// The pixels (by the sizes their headers state) that the decodes of one
-// batch hold at one time at most: a worker waits before it decodes an image
-// that would take more than is left.
-inline constexpr std::int64_t kDecodingPixelBudget = std::int64_t{1} << 28;
+// The memory that the decodes of one batch hold at one time at most, by what
+// the image readers state of each (CheckedImage::decodeBytes: the depth the
+// library decodes to and the conversion to 32 bits included): a worker
+// waits before it decodes an image that would take more than is left.
+inline constexpr std::int64_t kDecodingByteBudget = std::int64_t{1} << 30;
 
 // Which images a batch keeps. An image wider or higher than largestSide is of
-// no use to the caller: it is decoded (so that a file that gives no image
-// still fails as it would), measured and let go without being held. With
-// trimEdges set the size that counts is that of the image without its fully
-// transparent edges (GetTrimProps(1, 0, 0, 0, 0, 0, 0, -1, -1)); such an
-// image is kept as its trimmed cut when that is of use.
+// no use to the caller: it is measured by its reader (a file that its
+// reader refuses still fails as it would) and let go without being decoded.
+// With trimEdges set the size that counts is that of the image without its
+// fully transparent edges (GetTrimProps(1, 0, 0, 0, 0, 0, 0, -1, -1)): an
+// image that may hold transparent pixels is then decoded, and kept as its
+// trimmed cut when that is of use.
 struct QuorImageKeepRule {
   std::int64_t largestSide = std::numeric_limits<std::int64_t>::max();
   bool trimEdges = false;
@@ -58,9 +60,10 @@ struct QuorImageBatch {
   std::vector<QuorBatchImage> images;
   // The index of the first path that gave no image; none when all did.
   std::optional<std::size_t> firstFailure;
-  // The most pixels that the batch's decodes held at one time (by the sizes
-  // their headers state); at most kDecodingPixelBudget.
-  std::int64_t peakDecodingPixels = 0;
+  // The most bytes that the batch's decodes held at one time (by what their
+  // readers state); at most kDecodingByteBudget, unless one image alone
+  // takes more.
+  std::int64_t peakDecodingBytes = 0;
 };
 
 // Loads each path as LoadImageToolKit(path, 0, 0) does: unshared, frame 0,

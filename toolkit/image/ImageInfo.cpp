@@ -6,7 +6,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/DebugLog.h"
 #include "platform/text/TextConvert.h"
-#include "toolkit/image/ImageDecode.h"
+#include "toolkit/image/CheckedImage.h"
 
 namespace ornivel {
 
@@ -191,8 +191,7 @@ void SkipTable(Stream& stream, std::uint8_t flags) {
   Skip(stream, 3 * (std::int64_t{1} << ((flags & 7) + 1)));
 }
 
-std::unique_ptr<QuorImageInfo> GifBody(EndianReader& reader, const std::string& path,
-                                       GifLayout& layout) {
+std::unique_ptr<QuorImageInfo> GifBody(EndianReader& reader, const std::string& path) {
   if (ReadChars(reader, 3) != "GIF") return nullptr;
   auto info = NewInfo(path, "gif");
   info->info = "GIF version " + ReadChars(reader, 3);
@@ -217,10 +216,7 @@ std::unique_ptr<QuorImageInfo> GifBody(EndianReader& reader, const std::string& 
         reader.Byte();
       }
     } else if (block == 0x2C) {
-      reader.Short();
-      reader.Short();
-      layout.largestWidth = std::max<std::int32_t>(layout.largestWidth, reader.Short());
-      layout.largestHeight = std::max<std::int32_t>(layout.largestHeight, reader.Short());
+      Skip(stream, 8);
       SkipTable(stream, reader.Byte());
       ++info->frames;
     } else if (block >= 2 && block <= 12) {
@@ -402,8 +398,7 @@ std::unique_ptr<QuorImageInfo> BmpInfo(InfoSource& source) {
 
 std::unique_ptr<QuorImageInfo> GifInfo(InfoSource& source) {
   return ReadGuarded(source, Order::Little, [&](EndianReader& reader, const std::string&) {
-    GifLayout layout;
-    return GifBody(reader, source.path(), layout);
+    return GifBody(reader, source.path());
   });
 }
 
@@ -474,20 +469,6 @@ int IsJpegFile(const std::string& path) { return OnOwnSource(path, IsJpeg); }
 int IsBmpFile(const std::string& path) { return OnOwnSource(path, IsBmp); }
 int IsPngFile(const std::string& path) { return OnOwnSource(path, IsPng); }
 int IsGifFile(const std::string& path) { return OnOwnSource(path, IsGif); }
-
-std::unique_ptr<QuorImageInfo> ReadGifInfoFrom(platform::Stream& stream, const std::string& path,
-                                               GifLayout* layout) {
-  EndianReader reader(stream, Order::Little);
-  GifLayout seen;
-  try {
-    auto info = GifBody(reader, path, seen);
-    if (layout) *layout = seen;
-    return info;
-  } catch (const StreamReadError&) {
-    platform::DebugLog("Read error in " + path);
-    return nullptr;
-  }
-}
 
 int IsTgaFile(const std::string& path, int tgaExtensionOnly) {
   if (tgaExtensionOnly && LowerExtension(path) != "tga") return 0;

@@ -57,17 +57,4 @@ int IsPngFile(const std::string& path);
 // lower-cased extension is "tga".
 int IsTgaFile(const std::string& path, int tgaExtensionOnly);
 
-// What the GIF block walk sees beyond the record: the largest width and
-// the largest height of its image descriptors.
-struct GifLayout {
-  std::int32_t largestWidth = 0;
-  std::int32_t largestHeight = 0;
-};
-
-// The GIF reader over an open stream, from its current position; path is
-// used for the record and the log line only. layout, when given, receives
-// what the walk saw. The stream stays open.
-std::unique_ptr<QuorImageInfo> ReadGifInfoFrom(platform::Stream& stream, const std::string& path,
-                                               GifLayout* layout);
-
 }  // namespace ornivel

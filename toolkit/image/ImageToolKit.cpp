@@ -14,7 +14,6 @@
 #include "toolkit/helpers/Path.h"
 #include "toolkit/image/BitmapEdit.h"
 #include "toolkit/image/ImageDecode.h"
-#include "toolkit/image/ImageFileBytes.h"
 
 namespace ornivel {
 
@@ -39,75 +38,55 @@ void PasteCopy(FIBITMAP* destination, FIBITMAP* piece, std::int64_t x, std::int6
 // The bytes of a bitmap saved as PNG; nothing when FreeImage cannot make
 // them.
 std::optional<std::string> EncodePng(FIBITMAP* bitmap) {
-  FIMEMORY* memory = FreeImage_OpenMemory();
+  const platform::MemoryHandle memory(FreeImage_OpenMemory());
   if (!memory) return std::nullopt;
-  std::optional<std::string> bytes;
   BYTE* data = nullptr;
   DWORD size = 0;
-  if (FreeImage_SaveToMemory(FIF_PNG, bitmap, memory, PNG_DEFAULT) &&
-      FreeImage_AcquireMemory(memory, &data, &size)) {
-    bytes.emplace(reinterpret_cast<const char*>(data), size);
+  if (!FreeImage_SaveToMemory(FIF_PNG, bitmap, memory.get(), PNG_DEFAULT) ||
+      !FreeImage_AcquireMemory(memory.get(), &data, &size)) {
+    return std::nullopt;
   }
-  FreeImage_CloseMemory(memory);
-  return bytes;
+  return std::string(reinterpret_cast<const char*>(data), size);
 }
 
 }  // namespace
 
-QuorImageToolKit::~QuorImageToolKit() {
-  if (image_) FreeImage_Unload(image_);
-}
+QuorImageToolKit::~QuorImageToolKit() = default;
 
-void QuorImageToolKit::ReplaceBitmap(FIBITMAP* bitmap) {
+void QuorImageToolKit::ReplaceBitmap(platform::BitmapHandle bitmap) {
   if (!image_ && !bitmap) return;
-  if (image_) FreeImage_Unload(image_);
-  image_ = bitmap;
+  image_ = std::move(bitmap);
   pixmap_.reset();
   dirtyCRC = 1;
 }
 
 void QuorImageToolKit::RebuildFromPixmap() {
-  FIBITMAP* rebuilt = platform::BitmapFromPixmap(*pixmap_);
+  platform::BitmapHandle rebuilt(platform::BitmapFromPixmap(*pixmap_));
+  const bool built = rebuilt != nullptr;
   std::shared_ptr<platform::Pixmap> view = std::move(pixmap_);
-  ReplaceBitmap(rebuilt);
+  ReplaceBitmap(std::move(rebuilt));
   // The pixmap now mirrors the bitmap exactly, so it stays the view.
-  if (rebuilt) pixmap_ = std::move(view);
+  if (built) pixmap_ = std::move(view);
 }
 
 int QuorImageToolKit::Create(int width, int height, int r, int g, int b, int a) {
   ReplaceBitmap(nullptr);
   path.clear();
-  FIBITMAP* bitmap = AllocateFilled(width, height, r, g, b, a);
+  platform::BitmapHandle bitmap = AllocateFilled(width, height, r, g, b, a);
   if (!bitmap) return 0;
-  ReplaceBitmap(bitmap);
+  ReplaceBitmap(std::move(bitmap));
   return 1;
 }
 
 void QuorImageToolKit::OnFree() { ReplaceBitmap(nullptr); }
 
-DecodedImageFile::~DecodedImageFile() {
-  if (bitmap_) FreeImage_Unload(bitmap_);
-}
-
-DecodedImageFile::DecodedImageFile(DecodedImageFile&& other) noexcept : bitmap_(other.Release()) {}
-
-DecodedImageFile& DecodedImageFile::operator=(DecodedImageFile&& other) noexcept {
-  if (this != &other) {
-    if (bitmap_) FreeImage_Unload(bitmap_);
-    bitmap_ = other.Release();
-  }
-  return *this;
-}
-
-FIBITMAP* DecodedImageFile::Release() { return std::exchange(bitmap_, nullptr); }
-
 DecodedImageFile DecodeImageFile(const std::string& path, int frame) {
   if (frame < 0) return DecodedImageFile();
   // The file is opened under exactly the name given: "\" is a character of
   // a file name here, never a separator to split it at.
-  const std::optional<std::string> bytes = ReadImageFileBytes(path);
-  if (!bytes) return DecodedImageFile();
-  return DecodedImageFile(TakeAs32Bits(DecodeImage(*bytes, frame, path)));
+  const std::optional<CheckedImage> image = CheckImageFile(path);
+  if (!image) return DecodedImageFile();
+  return DecodedImageFile(TakeAs32Bits(DecodeCheckedImage(*image, frame)));
 }
 
 int QuorImageToolKit::Load(const std::string& givenPath, int frame) {
@@ -131,25 +110,26 @@ int QuorImageToolKit::InjectPixmap(const std::shared_ptr<platform::Pixmap>& pixm
   ReplaceBitmap(nullptr);
   if (!pixmap) return 0;
   path = NormalisePath(newPath, "/", 0);
-  FIBITMAP* bitmap = platform::BitmapFromPixmap(*pixmap);
+  platform::BitmapHandle bitmap(platform::BitmapFromPixmap(*pixmap));
   if (!bitmap) return 0;
-  ReplaceBitmap(bitmap);
+  ReplaceBitmap(std::move(bitmap));
   return 1;
 }
 
 int QuorImageToolKit::InjectFreeImage(FIBITMAP* bitmap, const std::string& newPath) {
   // The toolkit's own bitmap is taken over like any other, not released
   // before it is converted.
-  if (bitmap && bitmap == image_) {
-    image_ = nullptr;
+  platform::BitmapHandle given(bitmap);
+  if (bitmap && bitmap == image_.get()) {
+    (void)image_.release();
     pixmap_.reset();
   }
   ReplaceBitmap(nullptr);
-  if (!bitmap) return 0;
+  if (!given) return 0;
   path = NormalisePath(newPath, "/", 0);
-  FIBITMAP* converted = TakeAs32Bits(bitmap);
+  platform::BitmapHandle converted = TakeAs32Bits(std::move(given));
   if (!converted) return 0;
-  ReplaceBitmap(converted);
+  ReplaceBitmap(std::move(converted));
   return 1;
 }
 
@@ -158,16 +138,16 @@ int QuorImageToolKit::isValid() const { return image_ ? 1 : 0; }
 int QuorImageToolKit::Area() const { return Width() * Height(); }
 
 int QuorImageToolKit::Height() const {
-  return image_ ? static_cast<int>(FreeImage_GetHeight(image_)) : 0;
+  return image_ ? static_cast<int>(FreeImage_GetHeight(image_.get())) : 0;
 }
 
 int QuorImageToolKit::Width() const {
-  return image_ ? static_cast<int>(FreeImage_GetWidth(image_)) : 0;
+  return image_ ? static_cast<int>(FreeImage_GetWidth(image_.get())) : 0;
 }
 
 TrimProps QuorImageToolKit::GetTrimProps(int alphaTest, int colourTest, int r, int g, int b, int x,
                                          int y, int w, int h) const {
-  return BitmapTrimProps(image_, alphaTest, colourTest, r, g, b, x, y, w, h);
+  return BitmapTrimProps(image_.get(), alphaTest, colourTest, r, g, b, x, y, w, h);
 }
 
 TrimProps BitmapTrimProps(FIBITMAP* image, int alphaTest, int colourTest, int r, int g, int b, int x,
@@ -253,14 +233,14 @@ int QuorImageToolKit::save(const std::string& filePath) const {
   // FreeImage does not notice a failed write to a file (a full disk gives an
   // empty file and success), so the PNG is made in memory and written with
   // every write checked; a failed write leaves no partial file.
-  const std::optional<std::string> png = EncodePng(image_);
+  const std::optional<std::string> png = EncodePng(image_.get());
   return png && platform::WriteWholeFile(filePath, *png) ? 1 : 0;
 }
 
 std::shared_ptr<QuorImageToolKit> QuorImageToolKit::copy() const {
   if (!image_) return nullptr;
   auto result = std::make_shared<QuorImageToolKit>();
-  result->ReplaceBitmap(FreeImage_Clone(image_));
+  result->ReplaceBitmap(platform::BitmapHandle(FreeImage_Clone(image_.get())));
   result->dirtyCRC = 1;
   return result;
 }
@@ -268,14 +248,14 @@ std::shared_ptr<QuorImageToolKit> QuorImageToolKit::copy() const {
 std::shared_ptr<QuorImageToolKit> QuorImageToolKit::Cut(int x, int y, int w, int h) const {
   if (!image_) return nullptr;
   auto result = std::make_shared<QuorImageToolKit>();
-  result->ReplaceBitmap(CopyRect(image_, x, y, std::int64_t{x} + w, std::int64_t{y} + h));
+  result->ReplaceBitmap(CopyRect(image_.get(), x, y, std::int64_t{x} + w, std::int64_t{y} + h));
   result->dirtyCRC = 1;
   return result;
 }
 
 std::shared_ptr<platform::Pixmap> QuorImageToolKit::Pixmap(int copy) {
   if (!image_) return nullptr;
-  if (!pixmap_) pixmap_ = platform::PixmapFromBitmap(image_);
+  if (!pixmap_) pixmap_ = platform::PixmapFromBitmap(image_.get());
   if (!pixmap_) return nullptr;
   return copy ? pixmap_->Copy() : pixmap_;
 }
@@ -329,7 +309,7 @@ int QuorImageToolKit::paste(const std::shared_ptr<QuorImageToolKit>& source, int
   const std::shared_ptr<QuorImageToolKit> from = source.get() == this ? copy() : source;
 
   if (!blend && alpha == 255 && pieceWidth == fullSourceWidth && pieceHeight == fullSourceHeight) {
-    if (!FreeImage_Paste(image_, from->image_, static_cast<int>(toX), static_cast<int>(toY), 256)) {
+    if (!FreeImage_Paste(image_.get(), from->image_.get(), static_cast<int>(toX), static_cast<int>(toY), 256)) {
       return 0;
     }
     pixmap_.reset();
@@ -364,50 +344,42 @@ int QuorImageToolKit::Bleed(int n, int r, int g, int b, int a) {
   if (newWidth > INT_MAX || newHeight > INT_MAX) return 0;
 
   // The larger canvas first: when it cannot be made, nothing else is.
-  FIBITMAP* enlarged = ChangeCanvas(image_, n, n, n, n, r, g, b, a);
+  platform::BitmapHandle enlarged = ChangeCanvas(image_.get(), n, n, n, n, r, g, b, a);
   if (!enlarged) return 0;
 
   // The edge columns and rows, and each corner pixel grown to an n x n block.
   enum { kLeft, kRight, kTop, kBottom, kTopLeft, kTopRight, kBottomLeft, kBottomRight, kPieces };
-  FIBITMAP* pieces[kPieces] = {
-      CopyRect(image_, 0, 0, 1, height),
-      CopyRect(image_, width - 1, 0, width, height),
-      CopyRect(image_, 0, 0, width, 1),
-      CopyRect(image_, 0, height - 1, width, height),
+  platform::BitmapHandle pieces[kPieces] = {
+      CopyRect(image_.get(), 0, 0, 1, height),
+      CopyRect(image_.get(), width - 1, 0, width, height),
+      CopyRect(image_.get(), 0, 0, width, 1),
+      CopyRect(image_.get(), 0, height - 1, width, height),
   };
   const std::int64_t cornerSpots[4][2] = {{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}};
   for (int i = 0; i < 4; ++i) {
     const std::int64_t cx = cornerSpots[i][0];
     const std::int64_t cy = cornerSpots[i][1];
-    if (FIBITMAP* pixel = CopyRect(image_, cx, cy, cx + 1, cy + 1)) {
-      pieces[kTopLeft + i] = FreeImage_Rescale(pixel, n, n, FILTER_BOX);
-      FreeImage_Unload(pixel);
+    if (const platform::BitmapHandle pixel = CopyRect(image_.get(), cx, cy, cx + 1, cy + 1)) {
+      pieces[kTopLeft + i].reset(FreeImage_Rescale(pixel.get(), n, n, FILTER_BOX));
     }
-  }
-  const bool piecesMade = std::all_of(std::begin(pieces), std::end(pieces),
-                                      [](FIBITMAP* piece) { return piece != nullptr; });
-  if (piecesMade) {
-    for (std::int64_t i = 0; i < n; ++i) {
-      PasteCopy(enlarged, pieces[kLeft], i, n);
-      PasteCopy(enlarged, pieces[kRight], newWidth - 1 - i, n);
-      PasteCopy(enlarged, pieces[kTop], n, i);
-      PasteCopy(enlarged, pieces[kBottom], n, newHeight - 1 - i);
-    }
-    PasteCopy(enlarged, pieces[kTopLeft], 0, 0);
-    PasteCopy(enlarged, pieces[kTopRight], newWidth - n, 0);
-    PasteCopy(enlarged, pieces[kBottomLeft], 0, newHeight - n);
-    PasteCopy(enlarged, pieces[kBottomRight], newWidth - n, newHeight - n);
-  }
-  for (FIBITMAP* piece : pieces) {
-    if (piece) FreeImage_Unload(piece);
   }
   // Without every edge piece the border would not repeat the edges: the
   // image stays as it was.
-  if (!piecesMade) {
-    FreeImage_Unload(enlarged);
-    return 0;
+  const bool piecesMade = std::all_of(std::begin(pieces), std::end(pieces),
+                                      [](const platform::BitmapHandle& piece) { return piece != nullptr; });
+  if (!piecesMade) return 0;
+  FIBITMAP* canvas = enlarged.get();
+  for (std::int64_t i = 0; i < n; ++i) {
+    PasteCopy(canvas, pieces[kLeft].get(), i, n);
+    PasteCopy(canvas, pieces[kRight].get(), newWidth - 1 - i, n);
+    PasteCopy(canvas, pieces[kTop].get(), n, i);
+    PasteCopy(canvas, pieces[kBottom].get(), n, newHeight - 1 - i);
   }
-  ReplaceBitmap(enlarged);
+  PasteCopy(canvas, pieces[kTopLeft].get(), 0, 0);
+  PasteCopy(canvas, pieces[kTopRight].get(), newWidth - n, 0);
+  PasteCopy(canvas, pieces[kBottomLeft].get(), 0, newHeight - n);
+  PasteCopy(canvas, pieces[kBottomRight].get(), newWidth - n, newHeight - n);
+  ReplaceBitmap(std::move(enlarged));
   return 1;
 }
 

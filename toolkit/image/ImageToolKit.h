@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "platform/pixmap/FreeImageHandles.h"
 #include "platform/pixmap/Pixmap.h"
 #include "toolkit/image/RefCounter.h"
 #include "toolkit/image/Toolkit.h"
@@ -33,17 +35,14 @@ enum TrimIndex { kTrimHasContent = 0, kTrimLeft = 1, kTrimRight = 2, kTrimTop = 
 class DecodedImageFile {
  public:
   DecodedImageFile() = default;
-  explicit DecodedImageFile(FIBITMAP* bitmap) : bitmap_(bitmap) {}
-  ~DecodedImageFile();
-  DecodedImageFile(DecodedImageFile&& other) noexcept;
-  DecodedImageFile& operator=(DecodedImageFile&& other) noexcept;
+  explicit DecodedImageFile(platform::BitmapHandle bitmap) : bitmap_(std::move(bitmap)) {}
 
   bool isValid() const { return bitmap_ != nullptr; }
-  // Hands the bitmap over (nullptr when there is none); the caller owns it.
-  FIBITMAP* Release();
+  // Hands the bitmap over (empty when there is none).
+  platform::BitmapHandle Release() { return std::move(bitmap_); }
 
  private:
-  FIBITMAP* bitmap_ = nullptr;
+  platform::BitmapHandle bitmap_;
 };
 
 // Reads and decodes the file that Load(path, frame) loads; holds no image
@@ -77,8 +76,8 @@ class QuorImageToolKit : public QuorToolkit {
   // the GIF's frames, the file does not exist or is no regular file (a
   // device, pipe or socket is never read), or it is no decodable image (see
   // ImageDecode.h); the previous image is released in every case. The file
-  // is read up to the size it had when opened, a PNG only up to its end
-  // chunk (ReadImageFileBytes in ImageFileBytes.h).
+  // is read up to the size it had when opened and no further than its
+  // image needs (CheckImageFile in CheckedImage.h).
   virtual int Load(const std::string& path, int frame);
   // Load(path, frame) with the file already read and decoded by
   // DecodeImageFile(path, frame): the same path and Frame are stored and the
@@ -230,7 +229,7 @@ class QuorImageToolKit : public QuorToolkit {
 
   // The bitmap (32 bits per pixel for loaded and created images), nullptr
   // without an image. Owned by the toolkit.
-  FIBITMAP* Bitmap() const { return image_; }
+  FIBITMAP* Bitmap() const { return image_.get(); }
 
   // The path the image was loaded from, as NormalisePath gives it; empty for
   // created, copied and cut images.
@@ -245,9 +244,9 @@ class QuorImageToolKit : public QuorToolkit {
   std::int32_t readOnly = 0;
 
  private:
-  // Holds bitmap in place of the current image (unloaded); nullptr leaves
-  // no image. Marks the CRC stale and drops the pixmap view.
-  void ReplaceBitmap(FIBITMAP* bitmap);
+  // Holds bitmap in place of the current image (unloaded); an empty one
+  // leaves no image. Marks the CRC stale and drops the pixmap view.
+  void ReplaceBitmap(platform::BitmapHandle bitmap);
   // Builds the bitmap anew from the pixmap view after pixel edits.
   void RebuildFromPixmap();
   // 1 when the image may change: an image is held and readOnly is clear.
@@ -261,7 +260,7 @@ class QuorImageToolKit : public QuorToolkit {
   void ChangeCanvasBy(std::int64_t left, std::int64_t top, std::int64_t right,
                       std::int64_t bottom, int r, int g, int b, int a);
 
-  FIBITMAP* image_ = nullptr;
+  platform::BitmapHandle image_;
   // The pixmap view of image_, made on demand; nullptr while not made.
   std::shared_ptr<platform::Pixmap> pixmap_;
 };

@@ -25,8 +25,8 @@ bool IsEfficientSize(std::int64_t width, std::int64_t height) {
 bool QuorImageToolKit::CanChangeImage() const { return image_ && !readOnly; }
 
 bool QuorImageToolKit::CanEditPixels() const {
-  return CanChangeImage() && FreeImage_GetImageType(image_) == FIT_BITMAP &&
-         FreeImage_GetBPP(image_) == 32;
+  return CanChangeImage() && FreeImage_GetImageType(image_.get()) == FIT_BITMAP &&
+         FreeImage_GetBPP(image_.get()) == 32;
 }
 
 platform::Pixmap* QuorImageToolKit::PixelsToEdit() {
@@ -35,7 +35,7 @@ platform::Pixmap* QuorImageToolKit::PixelsToEdit() {
 
 void QuorImageToolKit::ChangeCanvasBy(std::int64_t left, std::int64_t top, std::int64_t right,
                                       std::int64_t bottom, int r, int g, int b, int a) {
-  ReplaceBitmap(ChangeCanvas(image_, left, top, right, bottom, r, g, b, a));
+  ReplaceBitmap(ChangeCanvas(image_.get(), left, top, right, bottom, r, g, b, a));
 }
 
 std::int32_t QuorImageToolKit::CRC(int force) {
@@ -46,9 +46,9 @@ std::int32_t QuorImageToolKit::CRC(int force) {
     // The rows of the bitmap from the top, without their padding: the bytes
     // Crc32Pixmap reads from the image's pixmap, without copying them.
     crc = kCrc32Start;
-    const unsigned rowBytes = FreeImage_GetLine(image_);
+    const unsigned rowBytes = FreeImage_GetLine(image_.get());
     for (int y = Height() - 1; y >= 0; --y) {
-      crc = Crc32Update(crc, FreeImage_GetScanLine(image_, y), rowBytes);
+      crc = Crc32Update(crc, FreeImage_GetScanLine(image_.get(), y), rowBytes);
     }
   }
   crcCache = static_cast<std::int32_t>(crc);
@@ -62,11 +62,11 @@ int QuorImageToolKit::IsEfficient() const {
 int QuorImageToolKit::paste2(const std::shared_ptr<QuorImageToolKit>& source, int x, int y,
                              int sourceX, int sourceY, int sourceW, int sourceH, int alpha) {
   if (!CanChangeImage() || !source || !source->image_) return 0;
-  FIBITMAP* piece = nullptr;
+  platform::BitmapHandle piece;
   if (sourceX == 0 && sourceY == 0 && sourceW == -1 && sourceH == -1) {
     // FreeImage reads the source while it writes: an image pasted onto
     // itself is read from a clone.
-    if (source.get() == this) piece = FreeImage_Clone(image_);
+    if (source.get() == this) piece.reset(FreeImage_Clone(image_.get()));
   } else {
     std::int64_t fromX = sourceX;
     std::int64_t fromY = sourceY;
@@ -84,11 +84,10 @@ int QuorImageToolKit::paste2(const std::shared_ptr<QuorImageToolKit>& source, in
         pieceHeight <= 0) {
       return 0;
     }
-    piece = CopyRect(source->image_, fromX, fromY, fromX + pieceWidth, fromY + pieceHeight);
+    piece = CopyRect(source->image_.get(), fromX, fromY, fromX + pieceWidth, fromY + pieceHeight);
     if (!piece) return 0;
   }
-  const BOOL pasted = FreeImage_Paste(image_, piece ? piece : source->image_, x, y, alpha);
-  if (piece) FreeImage_Unload(piece);
+  const BOOL pasted = FreeImage_Paste(image_.get(), piece ? piece.get() : source->image_.get(), x, y, alpha);
   if (!pasted) return 0;
   pixmap_.reset();
   dirtyCRC = 1;
@@ -166,10 +165,10 @@ void QuorImageToolKit::FitToRect(int width, int height, int mode) {
     platform::Pixmap* pixels = PixelsToEdit();
     if (!pixels) return;
     const std::shared_ptr<platform::Pixmap> resized = pixels->Resize(newWidth, newHeight);
-    ReplaceBitmap(resized ? platform::BitmapFromPixmap(*resized) : nullptr);
+    ReplaceBitmap(platform::BitmapHandle(resized ? platform::BitmapFromPixmap(*resized) : nullptr));
     return;
   }
-  ReplaceBitmap(FreeImage_Rescale(image_, newWidth, newHeight, FILTER_BILINEAR));
+  ReplaceBitmap(platform::BitmapHandle(FreeImage_Rescale(image_.get(), newWidth, newHeight, FILTER_BILINEAR)));
 }
 
 int QuorImageToolKit::ReplacePixels(int r, int g, int b, int a, int newR, int newG, int newB,
@@ -197,7 +196,7 @@ int QuorImageToolKit::ReplacePixels(int r, int g, int b, int a, int newR, int ne
 
 void QuorImageToolKit::GreyScale(int keep32) {
   if (!keep32) {
-    if (CanChangeImage()) ReplaceBitmap(FreeImage_ConvertToGreyscale(image_));
+    if (CanChangeImage()) ReplaceBitmap(platform::BitmapHandle(FreeImage_ConvertToGreyscale(image_.get())));
     return;
   }
   platform::Pixmap* pixels = PixelsToEdit();
@@ -219,14 +218,14 @@ void QuorImageToolKit::GreyScale(int keep32) {
 
 void QuorImageToolKit::Brighten(double percent) {
   if (!CanChangeImage() || !(percent >= 0)) return;
-  FreeImage_AdjustBrightness(image_, std::min(percent, 100.0));
+  FreeImage_AdjustBrightness(image_.get(), std::min(percent, 100.0));
   pixmap_.reset();
   dirtyCRC = 1;
 }
 
 void QuorImageToolKit::Darken(double percent) {
   if (!CanChangeImage() || percent > 0) return;
-  FreeImage_AdjustBrightness(image_, percent >= -100 ? percent : -100.0);
+  FreeImage_AdjustBrightness(image_.get(), percent >= -100 ? percent : -100.0);
   pixmap_.reset();
   dirtyCRC = 1;
 }

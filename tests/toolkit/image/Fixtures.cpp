@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -137,6 +138,21 @@ void AppendChunk(ByteWriter& file, std::string_view type, std::string_view data)
 
 }  // namespace
 
+std::string PngChunk(std::string_view type, std::string_view data) {
+  ByteWriter chunk;
+  AppendChunk(chunk, type, data);
+  return chunk.bytes();
+}
+
+std::string WithChunksAfterHeader(std::string_view png, std::string_view chunks) {
+  // The signature, then IHDR: its length, type, 13 bytes of data and CRC.
+  constexpr std::size_t kHeaderEnd = 8 + 12 + 13;
+  std::string file(png.substr(0, kHeaderEnd));
+  file += chunks;
+  file += png.substr(kHeaderEnd);
+  return file;
+}
+
 std::string BuildPng(const PngHeader& header, std::string_view imageData, std::size_t idatSize) {
   ByteWriter file;
   file.text("\x89PNG\r\n\x1a\n");
@@ -158,6 +174,34 @@ std::string ZeroPng(const PngHeader& header) {
   const std::size_t rowBytes =
       1 + (std::size_t{header.width} * header.depth * channels[header.colourType] + 7) / 8;
   return BuildPng(header, Deflate(std::string(rowBytes * header.height, '\0')));
+}
+
+platform::BitmapHandle LibraryDecode(std::string_view bytes) {
+  const platform::MemoryHandle memory = platform::OpenMemoryView(bytes);
+  if (!memory) return nullptr;
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
+  return platform::BitmapHandle(FreeImage_LoadFromMemory(format, memory.get(), 0));
+}
+
+::testing::AssertionResult SamePixels(const platform::BitmapHandle& actual,
+                                      const platform::BitmapHandle& expected) {
+  if (!actual || !expected) return ::testing::AssertionFailure() << "a bitmap is missing";
+  const auto shape = [](FIBITMAP* bitmap) {
+    return std::to_string(FreeImage_GetWidth(bitmap)) + "x" + std::to_string(FreeImage_GetHeight(bitmap)) +
+           "x" + std::to_string(FreeImage_GetBPP(bitmap)) + " type " +
+           std::to_string(FreeImage_GetImageType(bitmap));
+  };
+  if (shape(actual.get()) != shape(expected.get())) {
+    return ::testing::AssertionFailure() << shape(actual.get()) << " against " << shape(expected.get());
+  }
+  const unsigned rowBytes = FreeImage_GetLine(actual.get());
+  for (unsigned y = 0; y < FreeImage_GetHeight(actual.get()); ++y) {
+    if (std::memcmp(FreeImage_GetScanLine(actual.get(), y), FreeImage_GetScanLine(expected.get(), y),
+                    rowBytes) != 0) {
+      return ::testing::AssertionFailure() << "row " << y << " from the bottom differs";
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace ornivel::test

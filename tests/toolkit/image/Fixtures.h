@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/pixmap/FreeImageHandles.h"
 #include "toolkit/image/ImageToolKit.h"
 
 namespace ornivel::test {
@@ -84,9 +85,24 @@ struct PngHeader {
 std::string BuildPng(const PngHeader& header, std::string_view imageData,
                      std::size_t idatSize = std::string_view::npos);
 
+// One PNG chunk: its length, type, data and checksum.
+std::string PngChunk(std::string_view type, std::string_view data);
+
+// The PNG with chunks put right after its IHDR chunk.
+std::string WithChunksAfterHeader(std::string_view png, std::string_view chunks);
+
 // A whole non-interlaced PNG whose rows, filter bytes included, are all
 // zero bytes: any size compresses to about a thousandth of its rows.
 std::string ZeroPng(const PngHeader& header);
+
+// FreeImage's own decode of the bytes as they are, with no check of ours
+// (the format told by FreeImage from the content).
+platform::BitmapHandle LibraryDecode(std::string_view bytes);
+
+// Success when both bitmaps have one size, type and depth and the same bytes
+// on every row.
+::testing::AssertionResult SamePixels(const platform::BitmapHandle& actual,
+                                      const platform::BitmapHandle& expected);
 
 // Names parameterised cases after their `name` field.
 template <typename Case>

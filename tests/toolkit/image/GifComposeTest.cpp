@@ -176,17 +176,18 @@ void ExpectSameAsPlayback(const GifPlan& plan) {
   const std::string bytes = BuildGif(plan);
   const std::vector<std::vector<std::uint32_t>> expected = PlaybackPages(bytes);
   ASSERT_EQ(expected.size(), plan.frames.size());
-  GifPages pages(bytes, "composed.gif", GifUse::EveryFrame);
+  const std::optional<CheckedImage> checked = CheckImageBytes(bytes);
+  ASSERT_TRUE(checked);
+  GifPages pages(*checked, GifUse::EveryFrame);
   ASSERT_TRUE(pages.IsOpen());
   ASSERT_EQ(pages.PageCount(), static_cast<int>(expected.size()));
-  auto compare = [&](int i, FIBITMAP* page, const char* how) {
-    EXPECT_EQ(Words(page), expected[static_cast<std::size_t>(i)]) << how << " page " << i;
-    if (page) FreeImage_Unload(page);
+  auto compare = [&](int i, const platform::BitmapHandle& page, const char* how) {
+    EXPECT_EQ(Words(page.get()), expected[static_cast<std::size_t>(i)]) << how << " page " << i;
   };
   for (int i = 0; i < pages.PageCount(); ++i) compare(i, pages.ClonePage(i), "in order");
   for (int i = pages.PageCount() - 1; i >= 0; --i) compare(i, pages.ClonePage(i), "backwards");
   if (plan.frames.size() > 1) {
-    for (int i = 0; i < pages.PageCount(); ++i) compare(i, DecodeImage(bytes, i, "composed.gif"), "decoded");
+    for (int i = 0; i < pages.PageCount(); ++i) compare(i, DecodeImage(bytes, i), "decoded");
   }
 }
 

@@ -1,8 +1,9 @@
 // What a batch keeps of images too large for the caller's use: such an image
-// is decoded, measured and let go (or, when edges may be trimmed, kept as
-// its trimmed cut when that is small enough), a file that gives no image
+// is measured by its reader and let go undecoded (or, when edges may be
+// trimmed and it may hold transparent pixels, decoded and kept as its
+// trimmed cut when that is small enough), a file that its reader refuses
 // still fails as it would, and the decodes running side by side hold no
-// more pixels together than the budget.
+// more memory together than the budget.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -117,22 +118,30 @@ TEST_F(BatchOfLargeImages, AFileThatGivesNoImageFailsAsItWouldWhenKept) {
 }
 
 TEST_F(BatchOfLargeImages, DecodesSideBySideHoldNoMoreThanTheBudget) {
-  // Twelve images of the largest size decoded (2^26 pixels each, 8 KB as
-  // files), on more workers than the budget lets decode at once.
-  const std::string png = OneBitPng(8192, 8192);
+  // Eight fully transparent RGBA images of the largest size (2^26 pixels,
+  // a quarter of a megabyte as files), trimmed: each is decoded, on more
+  // workers than the budget lets decode at once.
+  const std::string png = test::ZeroPng(test::PngHeader{8192, 8192, 8, 6, 0});
+  const std::int64_t oneDecode = CheckImageBytes(png)->decodeBytes;
   std::vector<std::string> paths;
-  for (int i = 0; i < 12; ++i) paths.push_back(dir.Write("large" + std::to_string(i) + ".png", png));
+  for (int i = 0; i < 8; ++i) paths.push_back(dir.Write("large" + std::to_string(i) + ".png", png));
   WorkerPool pool(8);
-  const QuorImageBatch batch = LoadImageToolKits(paths, pool, Rule(4096, false));
-  EXPECT_FALSE(batch.firstFailure);
-  ASSERT_EQ(batch.images.size(), paths.size());
-  for (const QuorBatchImage& loaded : batch.images) {
+  const QuorImageBatch trimmed = LoadImageToolKits(paths, pool, Rule(4096, true));
+  EXPECT_FALSE(trimmed.firstFailure);
+  ASSERT_EQ(trimmed.images.size(), paths.size());
+  for (const QuorBatchImage& loaded : trimmed.images) {
     EXPECT_FALSE(loaded.image);
     EXPECT_EQ(loaded.width, 8192);
     EXPECT_EQ(loaded.height, 8192);
   }
-  EXPECT_LE(batch.peakDecodingPixels, kDecodingPixelBudget);
-  EXPECT_GE(batch.peakDecodingPixels, kMaxImagePixels);
+  EXPECT_LE(trimmed.peakDecodingBytes, kDecodingByteBudget);
+  EXPECT_GE(trimmed.peakDecodingBytes, oneDecode);
+
+  // Without trimming, none of them is decoded at all.
+  const QuorImageBatch measured = LoadImageToolKits(paths, pool, Rule(4096, false));
+  EXPECT_FALSE(measured.firstFailure);
+  EXPECT_EQ(measured.images.size(), paths.size());
+  EXPECT_EQ(measured.peakDecodingBytes, 0);
 }
 
 }  // namespace

@@ -68,10 +68,13 @@ TEST_F(ImageBatch, EveryFileGivesAnImageOrNoneAreAsked) {
 }
 
 TEST_F(ImageBatch, TheDebugLogHearsTheFilesUpToTheFirstFailureOnTheCallingThread) {
-  // GIF content cut short logs a read error naming its file.
-  const std::string gif = test::EncodeGif(4, 4, {test::Argb(255, 1, 2, 3)});
-  const std::string cut = gif.substr(0, 20);
-  const std::vector<std::string> paths = Files(30, {{6, cut}, {20, cut}});
+  // A JPEG whose scan has no data passes the gate, and FreeImage reports
+  // it while it decodes: one line for each such file.
+  const std::string jpeg = test::EncodeJpeg(*test::MakeImage(16, 8, [](int, int) { return test::Argb(255, 9, 9, 9); }));
+  const std::size_t scan = jpeg.rfind("\xFF\xDA");
+  const std::size_t scanHeader = 2 + (static_cast<std::uint8_t>(jpeg[scan + 2]) << 8 | static_cast<std::uint8_t>(jpeg[scan + 3]));
+  const std::string empty = jpeg.substr(0, scan + scanHeader) + "\xFF\xD9";
+  const std::vector<std::string> paths = Files(30, {{6, empty}, {20, empty}});
   std::vector<std::string> lines;
   std::vector<std::thread::id> threads;
   const platform::DebugLogSink previous = platform::SetDebugLogSink([&](std::string_view line) {
@@ -82,7 +85,8 @@ TEST_F(ImageBatch, TheDebugLogHearsTheFilesUpToTheFirstFailureOnTheCallingThread
   const QuorImageBatch batch = LoadImageToolKits(paths, pool);
   platform::SetDebugLogSink(previous);
   EXPECT_EQ(batch.firstFailure, std::optional<std::size_t>(6));
-  EXPECT_EQ(lines, std::vector<std::string>{"Read error in " + paths[6]});
+  ASSERT_EQ(lines.size(), 1u) << "the lines of file 20, after the first failure, are dropped";
+  EXPECT_TRUE(lines[0].starts_with("FreeImage: ")) << lines[0];
   for (const std::thread::id thread : threads) EXPECT_EQ(thread, std::this_thread::get_id());
 }
 

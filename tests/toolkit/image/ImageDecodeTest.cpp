@@ -1,3 +1,5 @@
+// The gate and the decode over PNG, JPEG and GIF bytes: what each reader
+// takes, states and refuses, and that the library decodes what it stated.
 #include "toolkit/image/ImageDecode.h"
 
 #include <FreeImage.h>
@@ -10,7 +12,6 @@
 #include "tests/support/Golden.h"
 #include "tests/toolkit/image/Fixtures.h"
 #include "toolkit/image/GifPages.h"
-#include "toolkit/image/GifScreen.h"
 
 namespace ornivel {
 namespace {
@@ -23,23 +24,22 @@ std::shared_ptr<QuorImageToolKit> Gradient(int width, int height) {
 
 TEST(ImageDecodeTest, WholeFilesReportTheirHeaderSize) {
   const auto image = Gradient(37, 21);
-  const std::optional<ImageExtent> png = CompletePngExtent(test::EncodePng(*image));
+  const std::optional<CheckedImage> png = CheckImageBytes(test::EncodePng(*image));
   ASSERT_TRUE(png);
-  EXPECT_EQ(png->width, 37);
-  EXPECT_EQ(png->height, 21);
+  EXPECT_EQ(png->extent.width, 37);
+  EXPECT_EQ(png->extent.height, 21);
 
   for (const int flags : {JPEG_QUALITYNORMAL, JPEG_PROGRESSIVE | JPEG_QUALITYGOOD, JPEG_OPTIMIZE}) {
     const std::string jpeg = test::EncodeJpeg(*image, flags);
-    const std::optional<JpegStructure> structure = CompleteJpeg(jpeg);
+    const std::optional<CheckedImage> structure = CheckImageBytes(jpeg);
     ASSERT_TRUE(structure) << "flags " << flags;
     EXPECT_EQ(structure->extent.width, 37);
     EXPECT_EQ(structure->extent.height, 21);
-    EXPECT_FALSE(CompleteJpeg(jpeg.substr(0, jpeg.size() - 2))) << "flags " << flags;
+    EXPECT_FALSE(CheckImageBytes(jpeg.substr(0, jpeg.size() - 2))) << "flags " << flags;
 
-    FIBITMAP* decoded = DecodeImage(jpeg, 0, "gradient.jpg");
+    const platform::BitmapHandle decoded = DecodeImage(jpeg, 0);
     ASSERT_NE(decoded, nullptr) << "flags " << flags;
-    EXPECT_EQ(FreeImage_GetWidth(decoded), 37u);
-    FreeImage_Unload(decoded);
+    EXPECT_EQ(FreeImage_GetWidth(decoded.get()), 37u);
   }
 }
 
@@ -52,29 +52,29 @@ TEST(ImageDecodeTest, RestartMarkersInsideScanData) {
   w.u8(0xFF).u8(0xDA).be16(8).u8(1).u8(1).u8(0).u8(0).u8(63).u8(0);
   w.u8(0x12).u8(0xFF).u8(0x00).u8(0x34).u8(0xFF).u8(0xD3).u8(0x56).u8(0xFF).u8(0xFF);
   w.u8(0xFF).u8(0xD9);
-  const std::optional<JpegStructure> structure = CompleteJpeg(w.bytes());
+  const std::optional<CheckedImage> structure = CheckImageBytes(w.bytes());
   ASSERT_TRUE(structure);
   EXPECT_EQ(structure->extent.width, 7);
   EXPECT_EQ(structure->extent.height, 5);
-  EXPECT_FALSE(CompleteJpeg(w.bytes().substr(0, w.bytes().size() - 3)));
+  EXPECT_FALSE(CheckImageBytes(w.bytes().substr(0, w.bytes().size() - 3)));
 }
 
 TEST(ImageDecodeTest, MalformedStructuresAreNotWhole) {
   const std::string png = test::EncodePng(*Gradient(4, 4));
   std::string noHeaderFirst = png;
   noHeaderFirst.replace(12, 4, "IHDX");
-  EXPECT_FALSE(CompletePngExtent(noHeaderFirst));
+  EXPECT_FALSE(CheckImageBytes(noHeaderFirst));
   std::string hugeLength = png;
   hugeLength.replace(33, 4, "\xFF\xFF\xFF\xF0");
-  EXPECT_FALSE(CompletePngExtent(hugeLength));
-  EXPECT_FALSE(CompletePngExtent(""));
+  EXPECT_FALSE(CheckImageBytes(hugeLength));
+  EXPECT_FALSE(CheckImageBytes(""));
 
   test::ByteWriter shortSegment;
   shortSegment.u8(0xFF).u8(0xD8).u8(0xFF).u8(0xE0).be16(1).u8(0xFF).u8(0xD9);
-  EXPECT_FALSE(CompleteJpeg(shortSegment.bytes()));
+  EXPECT_FALSE(CheckImageBytes(shortSegment.bytes()));
   test::ByteWriter scanWithoutFrame;
   scanWithoutFrame.u8(0xFF).u8(0xD8).u8(0xFF).u8(0xDA).be16(2).u8(0xFF).u8(0xD9);
-  EXPECT_FALSE(CompleteJpeg(scanWithoutFrame.bytes()));
+  EXPECT_FALSE(CheckImageBytes(scanWithoutFrame.bytes()));
 }
 
 TEST(ImageDecodeTest, FormatIsToldByTheFirstBytes) {
@@ -114,7 +114,7 @@ TEST(ImageDecodeTest, OnlyPngJpegAndGifContentIsDecoded) {
   };
   for (const Case& c : cases) {
     ASSERT_FALSE(c.bytes.empty()) << c.name;
-    EXPECT_EQ(DecodeImage(c.bytes, 0, "named.png"), nullptr) << c.name;
+    EXPECT_EQ(DecodeImage(c.bytes, 0), nullptr) << c.name;
   }
 }
 
@@ -130,24 +130,26 @@ TEST(ImageDecodeTest, AnimationsWithFramesBeyondTheirScreenAreNoImage) {
   for (const char* name : kGifsBeyondTheirScreen) {
     const std::string bytes = test::ReadTestData(name);
     ASSERT_FALSE(bytes.empty()) << name;
-    EXPECT_FALSE(GifFramesInsideScreen(bytes)) << name;
+    EXPECT_FALSE(CheckImageBytes(bytes)) << name;
     for (int frame = 0; frame < 3; ++frame) {
-      EXPECT_EQ(DecodeImage(bytes, frame, "named.png"), nullptr) << name << " frame " << frame;
+      EXPECT_EQ(DecodeImage(bytes, frame), nullptr) << name << " frame " << frame;
     }
     EXPECT_FALSE(GifPages(std::string(ORNIVEL_TEST_DATA_DIR) + "/" + name).IsOpen()) << name;
   }
 }
 
-TEST(ImageDecodeTest, FramesInsideTheScreenAreTold) {
+TEST(ImageDecodeTest, GifFramesAreThoseTheReaderFinds) {
   const std::string animation = test::EncodeGif(6, 4, {0xFF0000, 0x00FF00});
-  EXPECT_TRUE(GifFramesInsideScreen(animation));
-  EXPECT_TRUE(GifFramesInsideScreen(test::EncodeGif(6, 4, {0x0000FF})));
-  EXPECT_FALSE(GifFramesInsideScreen("GIF89a\x06"));
-  EXPECT_FALSE(GifFramesInsideScreen(test::EncodePng(*Gradient(2, 2))));
-  FIBITMAP* second = DecodeImage(animation, 1, "animation.gif");
+  const std::optional<CheckedImage> checked = CheckImageBytes(animation);
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(checked->frames(), 2);
+  EXPECT_TRUE(checked->composed());
+  EXPECT_EQ(CheckImageBytes(test::EncodeGif(6, 4, {0x0000FF}))->frames(), 1);
+  EXPECT_FALSE(CheckImageBytes("GIF89a\x06"));
+  const platform::BitmapHandle second = DecodeImage(animation, 1);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(FreeImage_GetWidth(second), 6u);
-  FreeImage_Unload(second);
+  EXPECT_EQ(FreeImage_GetWidth(second.get()), 6u);
+  EXPECT_EQ(DecodeImage(animation, 2), nullptr);
 }
 
 TEST(ImageDecodeTest, SizeLimitsFromTheHeader) {
@@ -205,9 +207,7 @@ std::string PlainGreyRowsSaidInterlaced(int interlace) {
 class PngDataTest : public ::testing::TestWithParam<PngDataCase> {};
 
 TEST_P(PngDataTest, InflatesToWhatTheHeaderPromises) {
-  const std::string bytes = GetParam().bytes();
-  ASSERT_TRUE(CompletePngExtent(bytes)) << "the fixture is a whole PNG";
-  EXPECT_EQ(PngImageDataComplete(bytes), GetParam().complete);
+  EXPECT_EQ(CheckImageBytes(GetParam().bytes()).has_value(), GetParam().complete);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -259,13 +259,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ImageDecodeTest, ImageDataOfExactlyThePromisedRowsDecode) {
   const std::string rows = Rows(kGrey16, 8);
-  FIBITMAP* decoded = DecodeImage(test::BuildPng(kGrey16, test::Deflate(rows)), 0, "rows.png");
+  const platform::BitmapHandle decoded = DecodeImage(test::BuildPng(kGrey16, test::Deflate(rows)), 0);
   ASSERT_NE(decoded, nullptr);
-  EXPECT_EQ(FreeImage_GetWidth(decoded), 16u);
+  EXPECT_EQ(FreeImage_GetWidth(decoded.get()), 16u);
   // Row 0 from the top holds the first row's bytes after its filter byte.
-  EXPECT_EQ(FreeImage_GetScanLine(decoded, 15)[3], static_cast<BYTE>(rows[4]));
-  FreeImage_Unload(decoded);
-  EXPECT_EQ(DecodeImage(test::EncodePng(*Gradient(4, 4)), -1, "a.png"), nullptr);
+  EXPECT_EQ(FreeImage_GetScanLine(decoded.get(), 15)[3], static_cast<BYTE>(rows[4]));
+  EXPECT_EQ(DecodeImage(test::EncodePng(*Gradient(4, 4)), -1), nullptr);
 }
 
 }  // namespace

@@ -313,25 +313,5 @@ TEST(ImageInfoTest, TgaContentTest) {
   EXPECT_EQ(IsTgaFile(dir.Write("w.tga", Tga(0, 2, 7, 0, 6, 24, 0)), 1), 0);
 }
 
-TEST(ImageInfoTest, GifWalkReportsLargestFrame) {
-  ByteWriter gif = GifHeader(10, 10, 0);
-  AddGifFrame(gif, 4, 30);
-  AddGifFrame(gif, 50, 2);
-  platform::MemoryStream whole(std::vector<std::uint8_t>(gif.bytes().begin(), gif.bytes().end()));
-  GifLayout layout;
-  ASSERT_TRUE(ReadGifInfoFrom(whole, "mem.gif", &layout));
-  EXPECT_EQ(layout.largestWidth, 50);
-  EXPECT_EQ(layout.largestHeight, 30);
-
-  // Cut inside a local colour table: the skip goes past the end, which is
-  // not the end of the data, so the next read fails.
-  ByteWriter cut = GifHeader(10, 10, 0);
-  cut.u8(0x2C).le16(0).le16(0).le16(4).le16(4).u8(0x87).zeros(10);
-  platform::MemoryStream cutStream(std::vector<std::uint8_t>(cut.bytes().begin(), cut.bytes().end()));
-  LogCapture log;
-  EXPECT_FALSE(ReadGifInfoFrom(cutStream, "cut.gif", &layout));
-  EXPECT_EQ(log.lines, std::vector<std::string>{"Read error in cut.gif"});
-}
-
 }  // namespace
 }  // namespace ornivel

@@ -517,10 +517,12 @@ std::string Cut(std::string bytes, std::size_t keep) { return bytes.substr(0, ke
 
 // A good PNG with a text chunk after its header whose checksum is wrong;
 // decoders skip such a chunk, so only the whole-file check refuses it.
-std::string PngWithBadTextChunk() {
+// A gAMA chunk (one that changes the pixels, so it is read) with a wrong
+// checksum.
+std::string PngWithBadGammaChunk() {
   std::string bytes = GoodPng();
   test::ByteWriter chunk;
-  chunk.be32(9).text("tEXt").text(std::string("Title\0abc", 9)).be32(0x12345678);
+  chunk.be32(4).text("gAMA").be32(100000).be32(0x12345678);
   return bytes.insert(33, chunk.bytes());
 }
 
@@ -563,7 +565,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return bytes;
                     },
                     "crc.png", 0},
-        BadFileCase{"PngAncillaryChunkBadChecksum", PngWithBadTextChunk, "text.png", 0},
+        BadFileCase{"PngKeptAncillaryChunkBadChecksum", PngWithBadGammaChunk, "gamma.png", 0},
         BadFileCase{"PngTooWide", [] { return WidePng(16385, 1); }, "wide.png", 0},
         BadFileCase{"PngTooTall", [] { return WidePng(1, 16385); }, "tall.png", 0},
         BadFileCase{"JpegCutInHalf", [] { return Cut(GoodJpeg(), GoodJpeg().size() / 2); }, "cut.jpg", 0},

@@ -1,0 +1,218 @@
+#include "toolkit/image/JpegReader.h"
+
+#include <string>
+#include <string_view>
+
+#include "platform/bytes/ByteOrder.h"
+
+namespace ornivel {
+
+namespace {
+
+using platform::BigEndian16;
+
+std::uint8_t ByteAt(std::string_view bytes, std::size_t pos) {
+  return static_cast<std::uint8_t>(bytes[pos]);
+}
+
+constexpr std::uint8_t kStartOfScan = 0xDA;
+constexpr std::uint8_t kEndOfImage = 0xD9;
+constexpr std::uint8_t kJfif = 0xE0;
+constexpr std::uint8_t kAdobe = 0xEE;
+
+bool IsFrameHeader(std::uint8_t marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+bool IsProgressive(std::uint8_t marker) {
+  return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
+// Huffman and arithmetic tables, quantisation tables, the restart interval.
+bool IsTable(std::uint8_t marker) {
+  return marker == 0xC4 || marker == 0xCC || marker == 0xDB || marker == 0xDD;
+}
+// Segments that only carry metadata: every application segment and
+// comments.
+bool IsMetadata(std::uint8_t marker) { return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE; }
+
+void AppendMarker(std::string& copy, std::uint8_t marker, std::string_view body) {
+  copy += '\xFF';
+  copy += static_cast<char>(marker);
+  platform::AppendBigEndian(copy, body.size() + 2, 2);
+  copy += body;
+}
+
+// The JFIF segment's version, units and densities without its thumbnail;
+// nothing for an APP0 that is no JFIF segment (a JFXX thumbnail among them).
+std::optional<std::string> JfifWithoutThumbnail(std::string_view body) {
+  if (body.size() < 14 || body.substr(0, 5) != std::string_view("JFIF\0", 5)) return std::nullopt;
+  std::string kept(body.substr(0, 12));
+  kept += std::string_view("\0\0", 2);
+  return kept;
+}
+
+class JpegWalk {
+ public:
+  JpegWalk(ImageInput& input, CheckedImage& image) : input_(input), image_(image) {}
+
+  bool Run() {
+    std::string start;
+    if (!input_.Take(2, start) || start != "\xFF\xD8") return false;
+    image_.bytes = start;
+    bool prefixRead = false;
+    for (;;) {
+      std::uint8_t byte = 0;
+      if (!prefixRead && (!input_.Byte(byte) || byte != 0xFF)) return false;
+      prefixRead = false;
+      // Fill bytes before the marker.
+      do {
+        if (!input_.Byte(byte)) return false;
+      } while (byte == 0xFF);
+      const std::uint8_t marker = byte;
+      if (marker == kEndOfImage) {
+        if (!frame_ || image_.scans == 0) return false;
+        image_.bytes += "\xFF\xD9";
+        return true;
+      }
+      // Markers without a segment.
+      if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+      std::string length;
+      if (!input_.Take(2, length)) return false;
+      const std::uint32_t bodyLength = BigEndian16(length, 0);
+      if (bodyLength < 2) return false;
+      if (IsMetadata(marker) && marker != kJfif && marker != kAdobe) {
+        if (!input_.Pass(bodyLength - 2)) return false;
+        continue;
+      }
+      std::string body;
+      if (!input_.Take(bodyLength - 2, body)) return false;
+      if (!Segment(marker, body)) return false;
+      if (marker == kStartOfScan) {
+        if (!EntropyCodedData()) return false;
+        prefixRead = true;
+      }
+    }
+  }
+
+ private:
+  bool Segment(std::uint8_t marker, std::string_view body) {
+    if (IsFrameHeader(marker)) return FrameHeader(marker, body);
+    if (IsTable(marker)) {
+      AppendMarker(image_.bytes, marker, body);
+      return true;
+    }
+    if (marker == kStartOfScan) return ScanHeader(body);
+    if (marker == kJfif) {
+      if (const std::optional<std::string> jfif = JfifWithoutThumbnail(body)) {
+        AppendMarker(image_.bytes, marker, *jfif);
+      }
+      return true;
+    }
+    if (marker == kAdobe) {
+      // The decoder reads the first 12 bytes: "Adobe", version, flags and
+      // the colour transform.
+      if (body.size() >= 12 && body.substr(0, 5) == "Adobe") AppendMarker(image_.bytes, marker, body.substr(0, 12));
+      return true;
+    }
+    // A line count after the first scan, hierarchical expansion, reserved
+    // markers: nothing the decoder takes.
+    return false;
+  }
+
+  bool FrameHeader(std::uint8_t marker, std::string_view body) {
+    if (frame_ || body.size() < 6) return false;
+    const std::uint8_t precision = ByteAt(body, 0);
+    const std::int64_t height = BigEndian16(body, 1);
+    const std::int64_t width = BigEndian16(body, 3);
+    components_ = ByteAt(body, 5);
+    if (precision != 8 || !IsDecodableSize(width, height) ||
+        (components_ != 1 && components_ != 3 && components_ != 4) || body.size() != 6 + 3 * components_) {
+      return false;
+    }
+    frame_ = true;
+    progressive_ = IsProgressive(marker);
+    image_.extent = ImageExtent{width, height};
+    AppendMarker(image_.bytes, marker, body);
+    return true;
+  }
+
+  bool ScanHeader(std::string_view body) {
+    if (!frame_ || body.empty()) return false;
+    const std::size_t count = ByteAt(body, 0);
+    if (count < 1 || count > 4 || body.size() != 4 + 2 * count) return false;
+    ++image_.scans;
+    const std::int64_t pixels = image_.extent.width * image_.extent.height;
+    if (image_.scans > kMaxJpegScans || image_.scans * pixels > kMaxJpegScanPixels) return false;
+    AppendMarker(image_.bytes, kStartOfScan, body);
+    return true;
+  }
+
+  // The most bytes any encoder makes of the pixels: no more than 8 a pixel
+  // for each component over all scans, and 4 KiB more for each scan.
+  std::uint64_t LongestCopy() const {
+    const auto pixels = static_cast<std::uint64_t>(image_.extent.width * image_.extent.height);
+    return 65536 + 8 * pixels * components_ + 4096 * static_cast<std::uint64_t>(image_.scans);
+  }
+
+  // The entropy-coded data after a scan header, up to the next marker:
+  // 0xFF followed by anything but a stuffed 0, a restart marker or another
+  // fill byte. The marker's 0xFF is read; the marker itself is next.
+  bool EntropyCodedData() {
+    std::string& copy = image_.bytes;
+    for (;;) {
+      const std::string_view ahead = input_.Ahead();
+      if (ahead.empty()) return false;
+      const std::size_t ff = ahead.find('\xFF');
+      copy += ahead.substr(0, ff);
+      input_.Consume(ff == std::string_view::npos ? ahead.size() : ff);
+      if (copy.size() > LongestCopy()) return false;
+      if (ff == std::string_view::npos) continue;
+      std::uint8_t byte = 0;
+      input_.Byte(byte);
+      const std::string_view next = input_.Ahead();
+      if (next.empty()) return false;
+      const std::uint8_t following = ByteAt(next, 0);
+      if (following == 0x00 || (following >= 0xD0 && following <= 0xD7)) {
+        copy += '\xFF';
+        copy += static_cast<char>(following);
+        input_.Consume(1);
+      } else if (following != 0xFF) {
+        return true;
+      }
+    }
+  }
+
+ public:
+  // The memory a decode holds: the copy, the decoded rows (grey, or three
+  // channels: CMYK is converted to RGB), the coefficients a progressive or
+  // multi-scan image keeps for every component, and the 32-bit conversion.
+  std::int64_t DecodeBytes() const {
+    const std::int64_t pixels = image_.extent.width * image_.extent.height;
+    const std::int64_t decoded = pixels * (components_ == 1 ? 1 : 3);
+    const std::int64_t coefficients = progressive_ || image_.scans > 1 ? pixels * components_ * 2 : 0;
+    const std::int64_t cmyk = components_ == 4 ? pixels * 4 : 0;
+    return static_cast<std::int64_t>(image_.bytes.size()) + decoded + coefficients + cmyk + pixels * 4;
+  }
+  int components() const { return components_; }
+
+ private:
+  ImageInput& input_;
+  CheckedImage& image_;
+  bool frame_ = false;
+  bool progressive_ = false;
+  std::size_t components_ = 0;
+};
+
+}  // namespace
+
+std::optional<CheckedImage> CheckJpeg(ImageInput& input) {
+  CheckedImage image;
+  image.format = DecodableFormat::Jpeg;
+  JpegWalk walk(input, image);
+  if (!walk.Run()) return std::nullopt;
+  image.bitsPerPixel = walk.components() == 1 ? 8 : 24;
+  image.mayBeTransparent = false;
+  image.decodeBytes = walk.DecodeBytes();
+  return image;
+}
+
+}  // namespace ornivel

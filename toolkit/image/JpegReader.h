@@ -1,0 +1,35 @@
+// The one reader of JPEG files: walks the markers once, from the start of
+// image to the end of image marker and no further, and builds the copy the
+// image library decodes: the tables, the one frame header and the scans
+// with their entropy-coded data, a JFIF segment rebuilt without its
+// thumbnail, and the Adobe segment that tells CMYK and YCCK apart. Exif,
+// colour profiles, IPTC, XMP, comments, thumbnails and every other
+// application segment are passed over unread. The gate over all formats is
+// CheckedImage.h.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "toolkit/image/CheckedImage.h"
+#include "toolkit/image/ImageInput.h"
+
+namespace ornivel {
+
+// A JPEG of more scans than this is no image: every scan makes the decoder
+// pass over the whole image again, so a few bytes a scan keep it busy for
+// minutes.
+inline constexpr int kMaxJpegScans = 1000;
+// Nor is one whose scans times its pixels pass this: the work of a decode.
+inline constexpr std::int64_t kMaxJpegScanPixels = std::int64_t{1} << 31;
+
+// Walks a JPEG from its start of image (the input's first byte). Nothing
+// when the file is not whole (a segment cut short, no end of image marker),
+// holds no frame header or a second one, a scan before the frame, a frame
+// of a size IsDecodableSize refuses, of a precision other than 8 bits or of
+// other than 1, 3 or 4 components, a marker the decoder does not take, more
+// than kMaxJpegScans scans or more than kMaxJpegScanPixels scans times
+// pixels, or more entropy-coded data than any encoder makes of its pixels.
+std::optional<CheckedImage> CheckJpeg(ImageInput& input);
+
+}  // namespace ornivel
