@@ -1,0 +1,53 @@
+// Each crafted shape that once slipped past the image checks lies in a
+// source folder, alone and beside an ordinary sprite, and is made through
+// the real "Make This" with the XML exporter: what the make ends with is
+// what the shape's image (or its absence) gives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/build/MakePipeline.h"
+#include "engine/build/MakeState.h"
+#include "engine/exporters/RegisterExporters.h"
+#include "tests/engine/build/MakeFixture.h"
+#include "tests/support/CraftedImages.h"
+#include "tests/support/TempDir.h"
+
+namespace ornivel {
+namespace {
+
+class CraftedShapeMake : public ::testing::TestWithParam<crafted::Shape> {
+ protected:
+  void SetUp() override {
+    atlas = test::StartWithNewAtlas(dir);
+    RegisterExporters(exporters());
+    atlas->sourcePaths = {dir.File("src")};
+    atlas->size = 4096;
+    std::filesystem::create_directory(dir.File("src"));
+  }
+  void TearDown() override { ResetMakeState(); }
+
+  test::TempDir dir;
+  std::shared_ptr<TAtlas> atlas;
+};
+
+TEST_P(CraftedShapeMake, EndsAsItsImageGives) {
+  const crafted::Shape& shape = GetParam();
+  const std::string path = dir.File("src/" + std::string(shape.fileName));
+  ASSERT_TRUE(shape.write(path));
+  test::WriteSourcePng(dir, "src/sprite.png", test::MakeImage(3, 3, [](int, int) { return test::Argb(255, 1, 2, 3); }));
+  std::string message;
+  if (CollectImages(message)) BuildAtlas(message);
+  FreeImages();
+  const std::string expected =
+      *shape.outcome ? std::string(shape.outcome) : "Couldn't open source path '" + path + "'";
+  EXPECT_EQ(message, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CraftedShapeMake, ::testing::ValuesIn(crafted::Shapes()),
+                         [](const ::testing::TestParamInfo<crafted::Shape>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ornivel

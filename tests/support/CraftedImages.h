@@ -1,0 +1,31 @@
+// Crafted image files of the shapes that once slipped past the image checks
+// (a thumbnail holding crafted Exif or a huge frame, two frame headers, a
+// thousand scans of a large frame, a private chunk of 2 GiB, an inflate
+// bomb, a sparse tail, a huge screen of empty frames, a large 16-bit image),
+// written by the make tests and the make memory benchmark alike. Large ones
+// are sparse files or streams built from repeated blocks, so each costs
+// little disk and little time to write.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ornivel::crafted {
+
+struct Shape {
+  // A name for test cases and benchmark rows.
+  const char* name;
+  // The file's name in a source folder (of the extensions a make takes,
+  // whatever the content).
+  const char* fileName;
+  // Writes the file at path; false when it could not be written.
+  bool (*write)(const std::string& path);
+  // What a "Make This" of a folder holding the file (pages of 4096 at most,
+  // no trimming, the XML exporter) ends with; "" when the file gives no
+  // image (the make fails naming it).
+  const char* outcome;
+};
+
+const std::vector<Shape>& Shapes();
+
+}  // namespace ornivel::crafted
