@@ -1,11 +1,13 @@
-// The memory and time a make costs on two folders whose files cost far more
+// The memory and time a make costs on folders whose files cost far more
 // than their images can give: sixteen copies of a one-bit 8192 x 8192 PNG
-// (8 KB each) for pages of at most 4096 x 4096, which no page can hold, and
-// a 4 x 4 PNG followed by a sparse 3 GB tail, which the image ends long
-// before. Each make runs in a child process of its own, so that its peak
-// resident size is its own: the counters give that peak (peak_MiB) and the
-// message the make ended with is checked. The files are written into a
-// temporary folder at start (the tail costs no disk) and removed at the end.
+// (8 KB each) for pages of at most 4096 x 4096, which no page can hold, a
+// 4 x 4 PNG followed by a sparse 3 GB tail, which the image ends long
+// before, and each crafted shape of tests/support/CraftedImages.h alone and
+// as sixteen copies. Each make runs in a child process of its own, so that
+// its peak resident size is its own: the counters give that peak (peak_MiB)
+// and the message the make ended with is checked. The files are written
+// into a temporary folder at start (the large ones are sparse or repeat one
+// block) and removed at the end.
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -20,6 +22,7 @@
 #include "engine/build/MakePipeline.h"
 #include "engine/build/MakeState.h"
 #include "engine/exporters/RegisterExporters.h"
+#include "tests/support/CraftedImages.h"
 
 namespace ornivel {
 namespace {
@@ -59,11 +62,21 @@ bool WriteFixtures() {
   const std::string tail = sparse + "/tail.png";
   if (!WriteOneBitPng(tail, 4)) return false;
   std::filesystem::resize_file(tail, kSparseSize);
+  for (const crafted::Shape& shape : crafted::Shapes()) {
+    const std::string one = root() + "/one-" + shape.name;
+    const std::string many = root() + "/many-" + shape.name;
+    std::filesystem::create_directories(one);
+    std::filesystem::create_directories(many);
+    if (!shape.write(one + "/" + shape.fileName)) return false;
+    for (int i = 0; i < kTooLargeCopies; ++i) {
+      if (!shape.write(many + "/" + std::to_string(i) + "-" + shape.fileName)) return false;
+    }
+  }
   return true;
 }
 
 // One "Make This" of the folder into out/atlas.xml with pages of at most
-// kPageSide; the message it ends with.
+// kPageSide, without trimming; the message it ends with.
 std::string MakeFolder(const std::string& folder) {
   ResetMakeState();
   RegisterExporters(exporters());
@@ -92,6 +105,13 @@ long PeakOfMakeInChild(const std::string& folder, const std::string& expected) {
   return usage.ru_maxrss;
 }
 
+// The message a make of the shape's folder ends with: its outcome, or for a
+// file that gives no image the failure that names the first file read.
+bool EndsAsExpected(const std::string& message, const crafted::Shape& shape) {
+  if (*shape.outcome) return message == shape.outcome;
+  return message.starts_with("Couldn't open source path '");
+}
+
 void RunCase(benchmark::State& state, const std::string& folder, const std::string& expected) {
   long peak = 0;
   for (auto _ : state) {
@@ -112,6 +132,47 @@ void BM_MakeFourPixelsBeforeSparseTail(benchmark::State& state) {
   RunCase(state, "sparse", "Success!");
 }
 
+// Makes the folder in a child process: its peak resident size in KiB, or -1
+// when the child did not end as the shape's outcome says.
+long PeakOfShapeMakeInChild(const std::string& folder, const crafted::Shape& shape) {
+  const pid_t child = ::fork();
+  if (child == 0) _exit(EndsAsExpected(MakeFolder(folder), shape) ? 0 : 1);
+  int status = 0;
+  struct rusage usage {};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+void RunShape(benchmark::State& state, const std::string& prefix, const crafted::Shape& shape) {
+  long peak = 0;
+  for (auto _ : state) {
+    peak = PeakOfShapeMakeInChild(prefix + shape.name, shape);
+    if (peak < 0) {
+      state.SkipWithError("the make did not end as the shape's image gives");
+      return;
+    }
+  }
+  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+}
+
+}  // namespace
+
+// One case of each crafted shape alone and one of sixteen copies.
+void RegisterShapes() {
+  for (const crafted::Shape& shape : crafted::Shapes()) {
+    for (const char* prefix : {"one-", "many-"}) {
+      benchmark::RegisterBenchmark((std::string("BM_MakeCrafted/") + prefix + shape.name).c_str(),
+                                   [prefix, &shape](benchmark::State& state) { RunShape(state, prefix, shape); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(1);
+    }
+  }
+}
+
+namespace {
+
 BENCHMARK(BM_MakeSixteenImagesTooLargeForAnyPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_MakeFourPixelsBeforeSparseTail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -120,6 +181,7 @@ BENCHMARK(BM_MakeFourPixelsBeforeSparseTail)->Unit(benchmark::kMillisecond)->Use
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  ornivel::RegisterShapes();
   const char* temporary = std::getenv("TMPDIR");
   std::string folder = std::string(temporary && *temporary ? temporary : "/tmp") + "/make-memory-XXXXXX";
   if (!::mkdtemp(folder.data())) return 1;

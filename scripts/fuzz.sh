@@ -60,7 +60,8 @@ for target in "${targets[@]}"; do
   fi
   mkdir -p "$corpus"
   log="$build/artifacts/$target.log"
-  # One image may take up to 2^26 pixels of 4 bytes, decoded and converted.
+  # One decode holds at most about 800 MiB (16-bit RGBA of 2^26 pixels, its
+  # 32-bit conversion and the checked copy); no input may run past 20 s.
   if "$build/fuzz/fuzz_$target" "${limits[@]}" -timeout=20 -rss_limit_mb=2560 \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
       "$corpus" "$top/fuzz/corpus/$target" >"$log" 2>&1; then

@@ -106,6 +106,16 @@ QuorImageKeepRule KeepRuleFor(const TAtlas& atlas) {
   return rule;
 }
 
+// The record's position and size become those of the content that
+// trimming leaves (all 0 without content).
+void SetContent(TImportedImage& record, const ContentRect& content) {
+  record.X = static_cast<std::int32_t>(content.x);
+  record.Y = static_cast<std::int32_t>(content.y);
+  record.Width = static_cast<std::int32_t>(content.width);
+  record.Height = static_cast<std::int32_t>(content.height);
+  record.Area = record.Width * record.Height;
+}
+
 // A new record at the end of importedImages for what the file at path gave:
 // the image as loaded; or, trimmed on loading, its trim and cut as trimming
 // gives them (or none); or, too large for any page, its measured size.
@@ -116,17 +126,8 @@ void AddImageRecord(const std::string& path, QuorBatchImage loaded) {
   record->Height = record->sourceHeight = loaded.height;
   record->Area = record->sourceArea = loaded.width * loaded.height;
   if (loaded.trim) {
-    const TrimProps& trim = *loaded.trim;
     record->trimmedOnLoad = 1;
-    if (trim[kTrimHasContent]) {
-      record->X = trim[kTrimLeft];
-      record->Y = trim[kTrimTop];
-      record->Width = loaded.width - trim[kTrimLeft] - trim[kTrimRight];
-      record->Height = loaded.height - trim[kTrimTop] - trim[kTrimBottom];
-      record->Area = record->Width * record->Height;
-    } else {
-      record->Width = record->Height = record->Area = 0;
-    }
+    SetContent(*record, ContentRectOf(*loaded.trim, loaded.width, loaded.height));
   }
   record->tooLarge = !loaded.image && record->Area > 0 ? 1 : 0;
   record->image = std::move(loaded.image);
@@ -138,18 +139,13 @@ void AddImageRecord(const std::string& path, QuorBatchImage loaded) {
 void TrimImages(TImportedImageList& images) {
   for (const auto& record : images) {
     if (!record->image || record->trimmedOnLoad) continue;
-    TrimProps trim = record->image->GetTrimProps(1, 0, 0, 0, 0, 0, 0, -1, -1);
+    const TrimProps trim = TransparentEdges(record->image->Bitmap());
+    SetContent(*record, ContentRectOf(trim, record->image->Width(), record->image->Height()));
     if (!trim[kTrimHasContent]) {
-      record->X = record->Y = record->Width = record->Height = record->Area = 0;
       record->image->Free(0);
       record->image.reset();
       continue;
     }
-    record->X = trim[kTrimLeft];
-    record->Y = trim[kTrimTop];
-    record->Width = record->image->Width() - trim[kTrimLeft] - trim[kTrimRight];
-    record->Height = record->image->Height() - trim[kTrimTop] - trim[kTrimBottom];
-    record->Area = record->Width * record->Height;
     // An image without empty edges is its own cut; copying it would only
     // cost time.
     if (record->Width == record->image->Width() && record->Height == record->image->Height()) continue;

@@ -36,15 +36,17 @@ std::shared_ptr<Pixmap> Pixmap::Create(int width, int height, int format) {
   }
 }
 
-void Pixmap::Fill(std::uint32_t word) {
-  std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
-                           static_cast<std::uint8_t>(word >> 16),
-                           static_cast<std::uint8_t>(word >> 24)};
-  if (height_ == 0 || width_ == 0) return;
-  std::uint8_t* first = pixels_.data();
-  for (int x = 0; x < width_; ++x) std::memcpy(first + x * bytesPerPixel_, bytes, bytesPerPixel_);
-  for (int y = 1; y < height_; ++y) std::memcpy(first + y * pitch_, first, pitch_);
+void FillRows(std::uint8_t* first, std::ptrdiff_t pitch, int width, int height, int bytesPerPixel,
+              std::uint32_t word) {
+  if (height <= 0 || width <= 0) return;
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+                                 static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
+  for (int x = 0; x < width; ++x) std::memcpy(first + x * bytesPerPixel, bytes, bytesPerPixel);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
+  for (int y = 1; y < height; ++y) std::memcpy(first + y * pitch, first, rowBytes);
 }
+
+void Pixmap::Fill(std::uint32_t word) { FillRows(pixels_.data(), pitch_, width_, height_, bytesPerPixel_, word); }
 
 std::shared_ptr<Pixmap> Pixmap::Copy() const { return std::shared_ptr<Pixmap>(new Pixmap(*this)); }
 

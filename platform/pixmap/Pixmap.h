@@ -4,6 +4,7 @@
 // alpha (the word alpha << 24 | red << 16 | green << 8 | blue).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -57,6 +58,12 @@ class Pixmap {
   int bytesPerPixel_ = 4;
   std::vector<std::uint8_t> pixels_;
 };
+
+// Fills height rows of width pixels, each bytesPerPixel bytes of word (its
+// low bytes first), the first row at first and each next one pitch bytes
+// on: the one fill of pixmaps and bitmaps.
+void FillRows(std::uint8_t* first, std::ptrdiff_t pitch, int width, int height, int bytesPerPixel,
+              std::uint32_t word);
 
 // A new FreeImage bitmap with the pixmap's pixels (same depth); nullptr on
 // failure. The caller owns the bitmap (FreeImage_Unload).

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/pixmap/Pixmap.h"
 #include "toolkit/helpers/Colour.h"
 
 namespace ornivel {
@@ -33,15 +34,8 @@ platform::BitmapHandle AllocateFilled(int width, int height, int r, int g, int b
   platform::BitmapHandle bitmap(FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
                                                    FI_RGBA_BLUE_MASK));
   if (!bitmap) return nullptr;
-  const std::uint32_t word = PackARGB(r, g, b, a);
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
-                                 static_cast<std::uint8_t>(word >> 16),
-                                 static_cast<std::uint8_t>(word >> 24)};
-  BYTE* firstRow = FreeImage_GetScanLine(bitmap.get(), 0);
-  for (int x = 0; x < width; ++x) std::memcpy(firstRow + 4 * x, bytes, 4);
-  for (int y = 1; y < height; ++y) {
-    std::memcpy(FreeImage_GetScanLine(bitmap.get(), y), firstRow, 4 * static_cast<std::size_t>(width));
-  }
+  platform::FillRows(FreeImage_GetBits(bitmap.get()), FreeImage_GetPitch(bitmap.get()), width, height, 4,
+                     PackARGB(r, g, b, a));
   return bitmap;
 }
 
@@ -91,11 +85,6 @@ platform::BitmapHandle TakeAs32Bits(platform::BitmapHandle bitmap) {
     }
   }
   return converted;
-}
-
-bool ConvertsOpaque(FIBITMAP* bitmap) {
-  return bitmap && FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) < 32 &&
-         !FreeImage_IsTransparent(bitmap);
 }
 
 }  // namespace ornivel

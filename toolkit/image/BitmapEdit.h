@@ -41,10 +41,4 @@ platform::BitmapHandle ChangeCanvas(FIBITMAP* bitmap, std::int64_t left, std::in
 // released all the same).
 platform::BitmapHandle TakeAs32Bits(platform::BitmapHandle bitmap);
 
-// True when every pixel of the bitmap's 32-bit conversion (TakeAs32Bits) is
-// opaque, as told without reading a pixel: a standard bitmap of fewer than
-// 32 bits per pixel without a transparency table. False for every other
-// bitmap, opaque or not.
-bool ConvertsOpaque(FIBITMAP* bitmap);
-
 }  // namespace ornivel

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "toolkit/image/GifReader.h"
+#include "toolkit/png/PngSignature.h"
 
 namespace ornivel {
 
@@ -24,9 +25,6 @@ inline constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 26;
 
 // True for a size of 1 to kMaxImageSide a side and at most kMaxImagePixels.
 bool IsDecodableSize(std::int64_t width, std::int64_t height);
-
-// The eight bytes every PNG file begins with.
-inline constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 
 // The formats that are decoded at all.
 enum class DecodableFormat { None, Png, Jpeg, Gif };

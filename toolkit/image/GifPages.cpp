@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pixmap/Pixmap.h"
+
 namespace ornivel {
 
 namespace {
@@ -95,10 +97,8 @@ bool GifPages::AdvanceCanvasTo(int index) {
                                      static_cast<int>(walked.screenHeight), 32));
     canvasFrame_ = 0;
     if (!canvas_) return false;
-    for (unsigned y = 0; y < walked.screenHeight; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(FreeImage_GetScanLine(canvas_.get(), static_cast<int>(y)));
-      std::fill_n(row, walked.screenWidth, background_);
-    }
+    platform::FillRows(FreeImage_GetBits(canvas_.get()), FreeImage_GetPitch(canvas_.get()),
+                       static_cast<int>(walked.screenWidth), static_cast<int>(walked.screenHeight), 4, background_);
   }
   // What each earlier frame leaves for the frames after it: nothing when it
   // is to be restored to what was before, its rectangle cleared to the

@@ -57,14 +57,11 @@ void DecodeInto(DecodedSlot& slot, const std::string& path, const QuorImageKeepR
     slot.image = DecodedImageFile(std::move(whole));
     return;
   }
-  const TrimProps trim = BitmapTrimProps(whole.get(), 1, 0, 0, 0, 0, 0, 0, -1, -1);
-  slot.trim = trim;
-  const std::int64_t left = trim[kTrimLeft];
-  const std::int64_t top = trim[kTrimTop];
-  const std::int64_t width = slot.width - left - trim[kTrimRight];
-  const std::int64_t height = slot.height - top - trim[kTrimBottom];
-  if (trim[kTrimHasContent] && ofUse(width, height)) {
-    slot.image = DecodedImageFile(CopyRect(whole.get(), left, top, left + width, top + height));
+  slot.trim = TransparentEdges(whole.get());
+  const ContentRect content = ContentRectOf(*slot.trim, slot.width, slot.height);
+  if (content.width > 0 && ofUse(content.width, content.height)) {
+    slot.image = DecodedImageFile(
+        CopyRect(whole.get(), content.x, content.y, content.x + content.width, content.y + content.height));
   }
 }
 

@@ -145,6 +145,14 @@ int QuorImageToolKit::Width() const {
   return image_ ? static_cast<int>(FreeImage_GetWidth(image_.get())) : 0;
 }
 
+TrimProps TransparentEdges(FIBITMAP* bitmap) { return BitmapTrimProps(bitmap, 1, 0, 0, 0, 0, 0, 0, -1, -1); }
+
+ContentRect ContentRectOf(const TrimProps& trim, std::int64_t width, std::int64_t height) {
+  if (!trim[kTrimHasContent]) return ContentRect();
+  return ContentRect{trim[kTrimLeft], trim[kTrimTop], width - trim[kTrimLeft] - trim[kTrimRight],
+                     height - trim[kTrimTop] - trim[kTrimBottom]};
+}
+
 TrimProps QuorImageToolKit::GetTrimProps(int alphaTest, int colourTest, int r, int g, int b, int x,
                                          int y, int w, int h) const {
   return BitmapTrimProps(image_.get(), alphaTest, colourTest, r, g, b, x, y, w, h);

@@ -56,6 +56,20 @@ DecodedImageFile DecodeImageFile(const std::string& path, int frame);
 TrimProps BitmapTrimProps(FIBITMAP* bitmap, int alphaTest, int colourTest, int r, int g, int b,
                           int x, int y, int w, int h);
 
+// The trim a make uses: the fully transparent columns and rows at each edge
+// of the whole image, BitmapTrimProps(bitmap, 1, 0, 0, 0, 0, 0, 0, -1, -1).
+TrimProps TransparentEdges(FIBITMAP* bitmap);
+
+// The content that trim leaves of an image of width x height; all 0 when
+// the trim found no content.
+struct ContentRect {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+};
+ContentRect ContentRectOf(const TrimProps& trim, std::int64_t width, std::int64_t height);
+
 class QuorImageToolKit : public QuorToolkit {
  public:
   // Empty: no image, refCount 1, unshared.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/bytes/ByteOrder.h"
+#include "toolkit/png/PngSignature.h"
 
 namespace ornivel {
 namespace {
@@ -26,7 +27,6 @@ constexpr std::size_t kOutputPiece = 64 * 1024;
 constexpr std::size_t kMaxChunkData = std::size_t{1} << 30;
 // The zlib header of a level 6 stream with a 32 KiB window.
 constexpr char kZlibHeader[2] = {'\x78', '\x9C'};
-constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
 
 struct Band {
   int firstRow = 0;
@@ -239,8 +239,8 @@ std::optional<std::string> PngEncoding::Finish() {
 
   const std::size_t idatChunks = std::max<std::size_t>(1, (streamBytes + kMaxChunkData - 1) / kMaxChunkData);
   std::string file;
-  file.reserve(kSignature.size() + 25 + 12 * idatChunks + streamBytes + 12);
-  file.append(kSignature);
+  file.reserve(kPngSignature.size() + 25 + 12 * idatChunks + streamBytes + 12);
+  file.append(kPngSignature);
   AppendChunks(file, "IHDR", {HeaderChunkData(state_->pixels.width, state_->pixels.height)});
   AppendChunks(file, "IDAT", stream);
   AppendChunks(file, "IEND", {});
