@@ -5,6 +5,7 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/entities.h>
+#include <libxml/hash.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
@@ -75,8 +76,20 @@ const std::string* CountersPastTheBound(const xmlParserCtxt& context) {
 
 int ReadPiece(void* opaque, char* buffer, int length) {
   BoundedParse& state = *static_cast<BoundedParse*>(opaque);
+  xmlParserCtxtPtr context = state.context;
   if (state.refusal.empty()) {
-    if (const std::string* reason = CountersPastTheBound(*state.context)) state.refusal = *reason;
+    if (const std::string* reason = CountersPastTheBound(*context)) state.refusal = *reason;
+  }
+  // After a fault libxml2 reads on with the tree builder's callbacks off
+  // (the document is lost: nothing is recovered), so AttributeDeclaration
+  // counts no more, while the parser still collects declared defaults and
+  // adds them to each start tag. Only its messages are left to come, and
+  // the defaults would only cost time: they are dropped as they come.
+  // (No start tag is between its look-up of the defaults and their use
+  // while it reads.)
+  if (context->disableSAX != 0 && context->attsDefault != nullptr) {
+    xmlHashFree(context->attsDefault, xmlHashDefaultDeallocator);
+    context->attsDefault = nullptr;
   }
   // The parser is inside its input here and must not be stopped; a failed
   // read ends its input, and the parse ends with the text it holds.
