@@ -11,8 +11,12 @@
 #include <libxml/valid.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include "platform/text/TextConvert.h"
 
