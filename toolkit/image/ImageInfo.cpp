@@ -63,13 +63,17 @@ std::string ReadChars(EndianReader& reader, std::size_t n) {
 }
 
 // Where the readers of one look-up get their bytes. A file is opened anew
-// for each read, as it is when read on its own; a web address is
-// downloaded once, on the first read, and every read then starts again at
-// the start of the body downloaded.
+// for each read, as it is when read on its own; what the stream layer
+// downloads (a web address, or a path spelt with its own "http::" prefix)
+// is downloaded once, on the first read, and every read then starts again
+// at the start of the body downloaded.
 class InfoSource {
  public:
   explicit InfoSource(const std::string& path)
-      : path_(path), opened_(OpenedPath(path)), overHttp_(IsHttpPath(path)) {}
+      : path_(path),
+        opened_(OpenedPath(path)),
+        overHttp_(IsHttpPath(path)),
+        downloaded_(opened_.starts_with(kHttpStreamPrefix)) {}
   ~InfoSource() {
     if (download_) download_->Close();
   }
@@ -79,21 +83,23 @@ class InfoSource {
   // The path given, and the path opened ("http::" for web addresses).
   const std::string& path() const { return path_; }
   const std::string& opened() const { return opened_; }
+  // True for a web address ("http://" in any case), which the readers
+  // move through by reading, never by seeking.
   bool overHttp() const { return overHttp_; }
 
   // Runs read(stream) on a stream at the start of the content and gives its
   // result; Result{} when the content cannot be opened (or downloaded).
   template <typename Result, typename Read>
   Result WithStream(Read read) {
-    if (!overHttp_) {
+    if (!downloaded_) {
       std::unique_ptr<Stream> stream = platform::ReadStream(opened_);
       if (!stream) return Result{};
       Result result = read(*stream);
       stream->Close();
       return result;
     }
-    if (!downloaded_) {
-      downloaded_ = true;
+    if (!downloadTried_) {
+      downloadTried_ = true;
       download_ = platform::ReadStream(opened_);
     }
     if (!download_ || !download_->Seek(0)) return Result{};
@@ -104,7 +110,8 @@ class InfoSource {
   std::string path_;
   std::string opened_;
   bool overHttp_;
-  bool downloaded_ = false;
+  bool downloaded_;
+  bool downloadTried_ = false;
   std::unique_ptr<Stream> download_;
 };
 

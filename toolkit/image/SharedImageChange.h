@@ -14,7 +14,7 @@ namespace ornivel {
 // Registers the toolkit's image under the key of newPath (as given) and
 // newFrame and loads that path and frame into the toolkit now registered
 // there, which is returned. A toolkit merged away earlier (see below) stands
-// for the toolkit it was merged into.
+// for the toolkit at the end of its chain of merges.
 // - Another toolkit already registered there takes over every use counted
 //   on this toolkit (its entry's, which goes; an unregistered toolkit's own
 //   refCount, at least one) and is returned. The toolkit given is merged

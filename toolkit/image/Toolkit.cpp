@@ -1,7 +1,5 @@
 #include "toolkit/image/Toolkit.h"
 
-#include <utility>
-
 #include "toolkit/image/RefCounter.h"
 
 namespace ornivel {
@@ -20,8 +18,8 @@ std::shared_ptr<QuorRefCounter> OwnEntryRegistry(const QuorToolkit& toolkit) {
 }  // namespace
 
 void QuorToolkit::Free(int force) {
-  if (const std::shared_ptr<QuorToolkit> into = mergedInto.lock()) {
-    into->Free(force);
+  if (const std::shared_ptr<QuorToolkit> counting = CountingToolkit(mergedInto)) {
+    counting->Free(force);
     return;
   }
   if (shared) {
@@ -42,8 +40,8 @@ void QuorToolkit::Free(int force) {
 }
 
 void QuorToolkit::Use() {
-  if (const std::shared_ptr<QuorToolkit> into = mergedInto.lock()) {
-    into->Use();
+  if (const std::shared_ptr<QuorToolkit> counting = CountingToolkit(mergedInto)) {
+    counting->Use();
     return;
   }
   if (shared) {
@@ -55,11 +53,7 @@ void QuorToolkit::Use() {
 
 std::shared_ptr<QuorToolkit> CountingToolkit(const std::shared_ptr<QuorToolkit>& toolkit) {
   std::shared_ptr<QuorToolkit> counting = toolkit;
-  while (counting) {
-    std::shared_ptr<QuorToolkit> into = counting->mergedInto.lock();
-    if (!into) break;
-    counting = std::move(into);
-  }
+  while (counting && counting->mergedInto) counting = counting->mergedInto;
   return counting;
 }
 

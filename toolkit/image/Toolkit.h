@@ -41,14 +41,16 @@ class QuorToolkit : public QuorObject {
   // Uses of an unshared toolkit; the creator holds the first.
   std::int32_t refCount = 1;
   // The toolkit whose registry entry took over this toolkit's uses when it
-  // was merged into it; holders that still hold this one count there. Not
-  // owned: the registry keeps that toolkit while its uses are counted.
-  std::weak_ptr<QuorToolkit> mergedInto;
+  // was merged into it; holders that still hold this one count there, or,
+  // when that toolkit was merged in turn, at the end of the chain. Held, so
+  // that the chain stays whole when the toolkits along it lose their own
+  // holders. A toolkit is merged only into one registered under a key, which
+  // is never a merged one, so the links never form a loop.
+  std::shared_ptr<QuorToolkit> mergedInto;
 };
 
 // The toolkit that counts the uses of toolkit: the end of its mergedInto
-// chain, or toolkit itself when it was never merged (or the toolkit merged
-// into is gone).
+// chain, or toolkit itself when it was never merged.
 std::shared_ptr<QuorToolkit> CountingToolkit(const std::shared_ptr<QuorToolkit>& toolkit);
 
 // Marks toolkit as shared under key in registry and enters it there with one

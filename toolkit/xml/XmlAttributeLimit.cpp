@@ -1,134 +1,183 @@
-// The attribute bound's check: libxml2 decodes the text, a counter walks it.
+// The bounded parse: libxml2's own parse, its tree builder's callbacks
+// wrapped to count, its input handed over in pieces so that the parser's
+// counters can be read while it is inside one long start tag.
 #include "toolkit/xml/XmlAttributeLimit.h"
 
-#include <libxml/encoding.h>
+#include <libxml/SAX2.h>
+#include <libxml/entities.h>
+#include <libxml/hash.h>
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/valid.h>
 
-#include <climits>
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/text/TextConvert.h"
 
 namespace ornivel {
 namespace {
 
-constexpr std::size_t kLimit = kXmlMaxAttributesPerElement;
+constexpr int kLimit = kXmlMaxAttributesPerElement;
 
-// Counts over the decoded text, fed in pieces. A start tag's attributes each
-// have an "=" and a quoted value; the tag ends at the first ">" outside a
-// value, or at a "<", where libxml2 ends it too (a value holds no "<"), the
-// last value then perhaps without its closing quote. Up to the first fault
-// libxml2 reads quotes and "=" as this walk does, and after one it reads no
-// further attribute of that tag. A declared default needs a quoted value in
-// an attribute-list declaration or, through an entity, in an entity's value,
-// where a character reference may stand for the quote; the defaults of all
-// declarations together bound those of any one element.
-class AttributeCounter {
- public:
-  void Feed(const xmlChar* from, const xmlChar* to) {
-    for (; from < to && !exceeded_; ++from) Take(*from);
-  }
-  bool Exceeded() const { return exceeded_; }
+// At most this much of the bytes reaches the parser between two looks at
+// its counters: a start tag read in the meantime adds at most a few hundred
+// attributes or declarations past the bound before the parse stops.
+constexpr int kPiece = 4096;
 
- private:
-  // What the text since the last "<" is, by its first characters.
-  enum class Span { Text, AfterLess, AfterBang, StartTag, Declaration, Other };
-
-  void Take(xmlChar c) {
-    if (c == '<') {
-      span_ = Span::AfterLess;
-      equals_ = 0;
-      quotes_ = 0;
-      openQuote_ = 0;
-      afterAmpersand_ = false;
-      return;
-    }
-    if (span_ == Span::AfterLess) {
-      span_ = c == '!' ? Span::AfterBang : (c == '?' || c == '/') ? Span::Other : Span::StartTag;
-    } else if (span_ == Span::AfterBang) {
-      span_ = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? Span::Declaration : Span::Other;
-    }
-    const bool quote = c == '"' || c == '\'';
-    if (span_ == Span::StartTag) {
-      TakeInStartTag(c, quote);
-    } else if (span_ == Span::Declaration) {
-      if (quote || (afterAmpersand_ && c == '#')) ++declarationTokens_;
-      if (declarationTokens_ / 2 > kLimit) exceeded_ = true;
-    }
-    afterAmpersand_ = c == '&';
-  }
-
-  void TakeInStartTag(xmlChar c, bool quote) {
-    if (openQuote_ != 0) {
-      if (c != openQuote_) return;
-      openQuote_ = 0;
-      ++quotes_;
-      return;
-    }
-    if (c == '>') {
-      span_ = Span::Text;
-    } else if (c == '=') {
-      ++equals_;
-    } else if (quote) {
-      openQuote_ = c;
-      ++quotes_;
-    }
-    if (equals_ > kLimit && (quotes_ + 1) / 2 > kLimit) exceeded_ = true;
-  }
-
-  Span span_ = Span::Text;
-  std::size_t equals_ = 0;
-  std::size_t quotes_ = 0;
-  xmlChar openQuote_ = 0;
-  std::size_t declarationTokens_ = 0;
-  bool afterAmpersand_ = false;
-  bool exceeded_ = false;
-};
-
-bool StartsWithDeclaration(const xmlParserInput* input) {
-  return input->end - input->cur >= 6 && std::memcmp(input->cur, "<?xml", 5) == 0 && IS_BLANK_CH(input->cur[5]);
+const std::string& TooManyAttributes() {
+  static const std::string message =
+      "more than " + platform::IntToText(kLimit) + " attributes in one element\n";
+  return message;
 }
 
-// The start of libxml2's document parse: the encoding told by the first
-// bytes, then the one the declaration names. False when libxml2 stops there.
-bool ReadProlog(xmlParserCtxtPtr context) {
-  xmlParserInputPtr input = context->input;
-  if (input->end - input->cur >= 4) {
-    const xmlCharEncoding encoding = xmlDetectCharEncoding(input->cur, 4);
-    if (encoding != XML_CHAR_ENCODING_NONE) xmlSwitchEncoding(context, encoding);
+const std::string& TooManyInScope() {
+  static const std::string message =
+      "more than " + platform::IntToText(kLimit) + " attributes and namespaces in scope of one element\n";
+  return message;
+}
+
+// One parse's state, reached from libxml2's callbacks through the parser
+// context's _private (which libxml2 hands on to the contexts that parse
+// entity texts).
+struct BoundedParse {
+  xmlParserCtxtPtr context = nullptr;
+  std::string_view bytes;
+  std::size_t offset = 0;
+  // The defaults declared so far for each element name.
+  std::map<std::string, int, std::less<>> declaredDefaults;
+  std::string refusal;
+};
+
+BoundedParse& StateOf(void* context) {
+  return *static_cast<BoundedParse*>(static_cast<xmlParserCtxtPtr>(context)->_private);
+}
+
+// Records the first reason and stops the parse the callback runs in; a
+// parse of an entity's text stops its own context, and the document's parse
+// stops at its next callback or piece.
+void Refuse(void* context, const std::string& reason) {
+  BoundedParse& state = StateOf(context);
+  if (state.refusal.empty()) state.refusal = reason;
+  xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+}
+
+// The parser's counters while it reads a start tag, before the tag reaches
+// the callbacks: nsNr holds two entries for each namespace declaration in
+// scope, its own so far included; the attribute array (five entries an
+// attribute) is grown to twice what a tag needs, so past ten entries per
+// allowed attribute some tag has more than the bound.
+const std::string* CountersPastTheBound(const xmlParserCtxt& context) {
+  if (context.nsNr / 2 > kLimit) return &TooManyInScope();
+  if (context.maxatts > 10 * kLimit) return &TooManyAttributes();
+  return nullptr;
+}
+
+int ReadPiece(void* opaque, char* buffer, int length) {
+  BoundedParse& state = *static_cast<BoundedParse*>(opaque);
+  xmlParserCtxtPtr context = state.context;
+  if (state.refusal.empty()) {
+    if (const std::string* reason = CountersPastTheBound(*context)) state.refusal = *reason;
   }
-  input = context->input;
-  // As the parser does: enough text for a declaration naming an encoding.
-  if (input->end - input->cur < 35) xmlParserInputGrow(input, INPUT_CHUNK);
-  if (StartsWithDeclaration(input)) xmlParseXMLDecl(context);
-  return context->instate != XML_PARSER_EOF && context->errNo != XML_ERR_UNSUPPORTED_ENCODING;
+  // After a fault libxml2 reads on with the tree builder's callbacks off
+  // (the document is lost: nothing is recovered), so AttributeDeclaration
+  // counts no more, while the parser still collects declared defaults and
+  // adds them to each start tag. Only its messages are left to come, and
+  // the defaults would only cost time: they are dropped as they come.
+  // (No start tag is between its look-up of the defaults and their use
+  // while it reads.)
+  if (context->disableSAX != 0 && context->attsDefault != nullptr) {
+    xmlHashFree(context->attsDefault, xmlHashDefaultDeallocator);
+    context->attsDefault = nullptr;
+  }
+  // The parser is inside its input here and must not be stopped; a failed
+  // read ends its input, and the parse ends with the text it holds.
+  if (!state.refusal.empty()) return -1;
+  const std::size_t size = std::min({state.bytes.size() - state.offset, static_cast<std::size_t>(length),
+                                     static_cast<std::size_t>(kPiece)});
+  std::memcpy(buffer, state.bytes.data() + state.offset, size);
+  state.offset += size;
+  return static_cast<int>(size);
+}
+
+void StartElement(void* context, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                  int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                  const xmlChar** attributes) {
+  BoundedParse& state = StateOf(context);
+  if (!state.refusal.empty()) return Refuse(context, state.refusal);
+  // attributeCount holds the declared defaults; the declarations in scope
+  // hold the element's own.
+  const int inScope = static_cast<xmlParserCtxtPtr>(context)->nsNr / 2;
+  if (attributeCount > kLimit) return Refuse(context, TooManyAttributes());
+  if (attributeCount + inScope > kLimit) return Refuse(context, TooManyInScope());
+  xmlSAX2StartElementNs(context, localname, prefix, uri, namespaceCount, namespaces, attributeCount,
+                        defaultedCount, attributes);
+}
+
+// The defaults declared for one element are added to each of its start
+// tags, compared with every attribute before them, before the tag reaches
+// StartElement; the parser keeps every default declared, repeated ones too.
+void AttributeDeclaration(void* context, const xmlChar* element, const xmlChar* name, int type, int kind,
+                          const xmlChar* defaultValue, xmlEnumerationPtr values) {
+  BoundedParse& state = StateOf(context);
+  const bool isDefault = defaultValue != nullptr && kind != XML_ATTRIBUTE_IMPLIED && kind != XML_ATTRIBUTE_REQUIRED;
+  if (state.refusal.empty() && isDefault) {
+    const std::string elementName = reinterpret_cast<const char*>(element);
+    const auto found = state.declaredDefaults.find(elementName);
+    const int count = found == state.declaredDefaults.end() ? 1 : found->second + 1;
+    state.declaredDefaults.insert_or_assign(elementName, count);
+    if (count > kLimit) state.refusal = TooManyAttributes();
+  }
+  if (!state.refusal.empty()) {
+    xmlFreeEnumeration(values);
+    return Refuse(context, state.refusal);
+  }
+  xmlSAX2AttributeDecl(context, element, name, type, kind, defaultValue, values);
+}
+
+// An internal entity's text is parsed in one piece where it is first used,
+// with no look at the counters before its start tags reach StartElement;
+// every attribute there needs an "=".
+void EntityDeclaration(void* context, const xmlChar* name, int type, const xmlChar* publicId,
+                       const xmlChar* systemId, xmlChar* content) {
+  BoundedParse& state = StateOf(context);
+  if (state.refusal.empty() && type == XML_INTERNAL_GENERAL_ENTITY && content != nullptr) {
+    const std::string_view text = reinterpret_cast<const char*>(content);
+    if (text.find('<') != std::string_view::npos && std::count(text.begin(), text.end(), '=') > kLimit) {
+      state.refusal = TooManyAttributes();
+    }
+  }
+  if (!state.refusal.empty()) return Refuse(context, state.refusal);
+  xmlSAX2EntityDecl(context, name, type, publicId, systemId, content);
 }
 
 }  // namespace
 
-bool XmlMayExceedAttributeLimit(std::string_view bytes) {
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
-  xmlParserCtxtPtr context = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
-  if (context == nullptr) return false;
-  xmlCtxtUseOptions(context, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  AttributeCounter counter;
-  if (ReadProlog(context)) {
-    // The text decoded so far is counted and consumed; growing the input
-    // decodes more, until none is left or the encoding fails, where the
-    // parse would stop too.
-    for (;;) {
-      xmlParserInputPtr input = context->input;
-      counter.Feed(input->cur, input->end);
-      if (counter.Exceeded()) break;
-      input->cur = input->end;
-      if (xmlParserInputGrow(input, INPUT_CHUNK) <= 0) {
-        counter.Feed(input->cur, input->end);
-        break;
-      }
-    }
-  }
+_xmlDoc* XmlReadWithinAttributeLimit(std::string_view bytes, const char* url, int options, std::string& refusal) {
+  refusal.clear();
+  xmlParserCtxtPtr context = xmlNewParserCtxt();
+  if (context == nullptr) return nullptr;
+  BoundedParse state;
+  state.context = context;
+  state.bytes = bytes;
+  context->_private = &state;
+  // The context's own copy of the tree builder's handler.
+  context->sax->startElementNs = &StartElement;
+  context->sax->attributeDecl = &AttributeDeclaration;
+  context->sax->entityDecl = &EntityDeclaration;
+  xmlDocPtr doc = xmlCtxtReadIO(context, &ReadPiece, nullptr, &state, url, nullptr, options);
   xmlFreeParserCtxt(context);
-  return counter.Exceeded();
+  if (!state.refusal.empty()) {
+    if (doc != nullptr) xmlFreeDoc(doc);
+    refusal = state.refusal;
+    return nullptr;
+  }
+  return doc;
 }
 
 }  // namespace ornivel

@@ -5,7 +5,6 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
-#include <climits>
 #include <utility>
 
 #include "platform/filesystem/FileSystem.h"
@@ -35,40 +34,19 @@ constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NO
 void DropStructuredError(void*, xmlErrorPtr) {}
 void DropGenericError(void*, const char*, ...) {}
 
-// The reason of the calling thread's last parse when it failed before
-// libxml2's parser saw the bytes (a file that could not be read, an element
-// of too many attributes); "" otherwise. Per thread, like libxml2's own last
-// error.
+// The reason of the calling thread's last parse when it failed for a reason
+// of our own (a file that could not be read, the attribute bound); ""
+// otherwise. Per thread, like libxml2's own last error.
 thread_local std::string refusalMessage;
-
-// In libxml2's manner, ending with a line feed.
-const std::string& TooManyAttributesMessage() {
-  static const std::string message =
-      "more than " + platform::IntToText(kXmlMaxAttributesPerElement) + " attributes in one element\n";
-  return message;
-}
 
 // Parses the bytes as the document found at url ("" for none), starting
 // with no error recorded.
 std::optional<xmlDocPtr> ReadDocument(std::string_view bytes, const std::string& url) {
   KeepXmlErrorsQuiet();
-  // Before libxml2's parser, whose time grows with the square of an
-  // element's attributes; the check's own messages are not kept.
-  const bool tooManyAttributes = XmlMayExceedAttributeLimit(bytes);
   xmlResetLastError();
   refusalMessage.clear();
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-  if (tooManyAttributes) {
-    refusalMessage = TooManyAttributesMessage();
-    return std::nullopt;
-  }
-  // Through a parser context: xmlReadMemory gives up on no bytes without
-  // recording why, where this records "Document is empty".
-  xmlParserCtxtPtr context = xmlNewParserCtxt();
-  if (context == nullptr) return std::nullopt;
-  xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.empty() ? "" : bytes.data(), static_cast<int>(bytes.size()),
-                                    url.empty() ? nullptr : url.c_str(), nullptr, kParseOptions);
-  xmlFreeParserCtxt(context);
+  xmlDocPtr doc = XmlReadWithinAttributeLimit(bytes, url.empty() ? nullptr : url.c_str(), kParseOptions,
+                                              refusalMessage);
   if (doc == nullptr) return std::nullopt;
   return doc;
 }

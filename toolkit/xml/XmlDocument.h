@@ -2,10 +2,10 @@
 // file and the translation files use it: built as elements without namespace,
 // with attributes in the order set or with text, saved formatted through a
 // file that replaces the old one whole; or parsed from bytes or a file with
-// the network off, no entity substitution, no element of more attributes
-// than XmlAttributeLimit.h allows and libxml2's messages kept off the
-// terminal. Also the cleaning of texts for XML 1.0. Finding elements in a
-// parsed document is XmlHelpers.h's.
+// the network off, no entity substitution, within the bound on attributes of
+// XmlAttributeLimit.h and libxml2's messages kept off the terminal. Also the
+// cleaning of texts for XML 1.0. Finding elements in a parsed document is
+// XmlHelpers.h's.
 #pragma once
 
 #include <optional>
@@ -69,9 +69,9 @@ class TXmlDocument {
 
   // The document the bytes hold (UTF-8 unless their declaration names
   // another encoding); nothing when they hold none, with the reason in
-  // XmlLastErrorMessage. Nothing, too, when an element may have more than
-  // kXmlMaxAttributesPerElement attributes (XmlAttributeLimit.h), with the
-  // reason "more than 1000 attributes in one element\n". Nothing is loaded
+  // XmlLastErrorMessage. Nothing, too, when the bound on attributes of
+  // XmlAttributeLimit.h refuses them, with its reason (such as "more than
+  // 1000 attributes in one element\n"). Nothing is loaded
   // over the network or from outside the bytes, entities are left as
   // references, and messages are not printed.
   static std::optional<TXmlDocument> Parse(std::string_view bytes);

@@ -1,5 +1,6 @@
-// Project files with very many attributes on one element: past the XML
-// reader's bound the file is unreadable, at it the project reads as before.
+// Project files with very many attributes on one element, or under very many
+// namespace declarations: past the XML reader's bound the file is
+// unreadable, at it the project reads as before.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -26,6 +27,29 @@ TEST(ProjectFileAttributeLimit, AFileOf100000AttributesIsUnreadable) {
   const std::string path = dir.Write("huge.ornivel", ProjectWithAttributes(100000));
   EXPECT_FALSE(ReadProjectFile(path).has_value());
   EXPECT_FALSE(ParseProjectFile(ProjectWithAttributes(kXmlMaxAttributesPerElement)).has_value());
+}
+
+// The atlas within 100 nested elements that declare 999 namespace prefixes
+// each, followed by 100 elements of 999 attributes with the outermost prefix.
+std::string ProjectUnderNamespaces() {
+  std::string text = "<?xml version=\"1.0\"?>\n<project>\n  <atlases>\n    <atlas name=\"sheet\">";
+  for (int level = 0; level < 100; ++level) {
+    text += "<n";
+    for (int i = 0; i < 999; ++i) text += " xmlns:p" + std::to_string(level) + "_" + std::to_string(i) + "=\"urn:x\"";
+    text += ">";
+  }
+  for (int element = 0; element < 100; ++element) {
+    text += "<a";
+    for (int i = 0; i < 999; ++i) text += " p0_0:a" + std::to_string(i) + "=\"v\"";
+    text += "/>";
+  }
+  for (int level = 0; level < 100; ++level) text += "</n>";
+  return text + "</atlas>\n  </atlases>\n</project>\n";
+}
+
+TEST(ProjectFileAttributeLimit, AFileUnder100LevelsOf999DeclarationsIsUnreadable) {
+  const test::TempDir dir;
+  EXPECT_FALSE(ReadProjectFile(dir.Write("nested.ornivel", ProjectUnderNamespaces())).has_value());
 }
 
 TEST(ProjectFileAttributeLimit, AFileAtTheBoundReadsItsAtlas) {

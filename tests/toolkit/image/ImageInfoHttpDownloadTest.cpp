@@ -1,6 +1,6 @@
 // The image-header reader downloads a web address once per look-up, however
 // many of its readers and content tests go through the file, and also when
-// the download fails. The server runs inside the test on 127.0.0.1 and
+// the download fails; so too a path of the stream layer's "http::" spelling. The server runs inside the test on 127.0.0.1 and
 // counts the requests it answers.
 #include "toolkit/image/ImageInfo.h"
 
@@ -54,12 +54,16 @@ class ImageInfoDownloadTest : public ::testing::TestWithParam<DownloadCase> {
   test::LocalHttpServer server_;
 };
 
-TEST_P(ImageInfoDownloadTest, DownloadsTheAddressOnce) {
+// A web address, and the stream layer's own spelling of one.
+TEST_P(ImageInfoDownloadTest, DownloadsTheAddressOnceInEverySpelling) {
   ASSERT_TRUE(server_.Listening());
   const DownloadCase& c = GetParam();
-  const std::unique_ptr<QuorImageInfo> info = GetImageInfo("http://" + server_.HostAndTarget(c.target));
-  EXPECT_EQ(info ? info->format : "", c.format);
-  EXPECT_EQ(requests_.load(), 1);
+  for (const char* prefix : {"http://", "HTTP://", "http::"}) {
+    requests_ = 0;
+    const std::unique_ptr<QuorImageInfo> info = GetImageInfo(prefix + server_.HostAndTarget(c.target));
+    EXPECT_EQ(info ? info->format : "", c.format) << prefix;
+    EXPECT_EQ(requests_.load(), 1) << prefix;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +204,107 @@ TEST_F(ChangeSharedTest, MergedToolkitStandsForTheToolkitItMergedInto) {
   holder->Free(0);
   EXPECT_EQ(holder->isValid(), 0);
   EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(c, 0)), 0);
+}
+
+// A chain of three: a toolkit moved onto a second one's key, then the
+// second onto a third one's; the three holders let go in the order given,
+// each dropping the object it held.
+struct ChainCase {
+  const char* name;
+  std::array<int, 3> letGoOrder;  // 0 the first toolkit, 1 the second, 2 the third
+};
+
+class ChangeSharedChainTest : public ChangeSharedTest, public ::testing::WithParamInterface<ChainCase> {};
+
+TEST_P(ChangeSharedChainTest, EveryHolderCountsOnTheEndOfTheChain) {
+  const std::string paths[] = {Png("a.png", red), Png("b.png", blue), Png("c.png", Argb(255, 0, 255, 0))};
+  std::array<std::shared_ptr<QuorImageToolKit>, 3> held;
+  for (int i = 0; i < 3; ++i) held[i] = LoadImageToolKit(paths[i], 0, 1);
+  ASSERT_TRUE(held[0] && held[1] && held[2]);
+  const std::shared_ptr<QuorImageToolKit> end = held[2];  // watched, not counted
+  ASSERT_EQ(ChangeSharedImageToolKit(held[0], paths[1], 0), held[1]);
+  ASSERT_EQ(ChangeSharedImageToolKit(held[1], paths[2], 0), end);
+  EXPECT_EQ(Count(paths[2], 0), 3);
+  listener->heard.clear();  // the announcements hold the toolkits they name
+
+  int left = 3;
+  for (const int i : GetParam().letGoOrder) {
+    held[i]->Free(0);
+    held[i].reset();
+    --left;
+    EXPECT_EQ(Count(paths[2], 0), left) << "after toolkit " << i;
+    EXPECT_EQ(end->isValid(), left > 0 ? 1 : 0) << "after toolkit " << i;
+  }
+  EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(paths[2], 0)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChangeSharedChainTest,
+                         ::testing::Values(ChainCase{"FirstMiddleEnd", {0, 1, 2}}, ChainCase{"FirstEndMiddle", {0, 2, 1}},
+                                           ChainCase{"MiddleFirstEnd", {1, 0, 2}}, ChainCase{"MiddleEndFirst", {1, 2, 0}},
+                                           ChainCase{"EndFirstMiddle", {2, 0, 1}}, ChainCase{"EndMiddleFirst", {2, 1, 0}}),
+                         test::CaseName<ChainCase>);
+
+TEST_F(ChangeSharedTest, ChangingTheChainsStartAfterTheMiddleLetGoMovesItsEndOnce) {
+  const std::string a = Png("a.png", red);
+  const std::string b = Png("b.png", blue);
+  const std::string c = Png("c.png", Argb(255, 0, 255, 0));
+  const std::string d = Png("d.png", red);
+  auto first = LoadImageToolKit(a, 0, 1);
+  auto middle = LoadImageToolKit(b, 0, 1);
+  auto end = LoadImageToolKit(c, 0, 1);
+  ASSERT_TRUE(first && middle && end);
+  ASSERT_EQ(ChangeSharedImageToolKit(first, b, 0), middle);
+  ASSERT_EQ(ChangeSharedImageToolKit(middle, c, 0), end);
+  listener->heard.clear();  // the announcements hold the toolkits they name
+  middle->Free(0);
+  middle.reset();
+
+  EXPECT_EQ(ChangeSharedImageToolKit(first, d, 0), end);
+  EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(c, 0)), 0);
+  EXPECT_EQ(Count(d, 0), 2);
+  first->Free(0);
+  EXPECT_EQ(Count(d, 0), 1);
+  EXPECT_EQ(end->isValid(), 1);
+  end->Free(0);
+  EXPECT_EQ(end->isValid(), 0);
+  EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(d, 0)), 0);
+}
+
+TEST_F(ChangeSharedTest, ChangesBackAndForthKeepEveryHoldersUse) {
+  const std::string a = Png("a.png", red);
+  const std::string b = Png("b.png", blue);
+  const std::string c = Png("c.png", Argb(255, 0, 255, 0));
+  const std::string d = Png("d.png", red);
+  std::array<std::shared_ptr<QuorImageToolKit>, 4> held = {LoadImageToolKit(a, 0, 1), LoadImageToolKit(b, 0, 1),
+                                                           LoadImageToolKit(c, 0, 1), LoadImageToolKit(d, 0, 1)};
+  ASSERT_TRUE(held[0] && held[1] && held[2] && held[3]);
+  // The first onto the second's key and back: the second's entry moves.
+  ASSERT_EQ(ChangeSharedImageToolKit(held[0], b, 0), held[1]);
+  ASSERT_EQ(ChangeSharedImageToolKit(held[0], a, 0), held[1]);
+  EXPECT_EQ(Count(a, 0), 2);
+  ASSERT_EQ(ChangeSharedImageToolKit(held[1], b, 0), held[1]);
+  // The third onto it, then all three onto the third's old key.
+  ASSERT_EQ(ChangeSharedImageToolKit(held[2], b, 0), held[1]);
+  ASSERT_EQ(ChangeSharedImageToolKit(held[2], c, 0), held[1]);
+  EXPECT_EQ(Count(c, 0), 3);
+  EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(a, 0)) + SharedImageToolKits->Has(SharedImageToolKitKey(b, 0)),
+            0);
+  // Then the toolkit they count on onto the fourth's key.
+  const std::shared_ptr<QuorImageToolKit> end = held[3];  // watched, not counted
+  ASSERT_EQ(ChangeSharedImageToolKit(held[0], d, 0), end);
+  EXPECT_EQ(Count(d, 0), 4);
+  listener->heard.clear();  // the announcements hold the toolkits they name
+
+  // The one in the middle lets go first; the others still reach the end.
+  int left = 4;
+  for (const int i : {1, 2, 0, 3}) {
+    held[i]->Free(0);
+    held[i].reset();
+    --left;
+    EXPECT_EQ(Count(d, 0), left) << "after toolkit " << i;
+    EXPECT_EQ(end->isValid(), left > 0 ? 1 : 0) << "after toolkit " << i;
+  }
+  EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(d, 0)), 0);
 }
 
 TEST_F(ChangeSharedTest, UnregisteredToolkitBringsTheUsesItCounts) {

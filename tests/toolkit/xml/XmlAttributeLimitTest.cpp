@@ -1,7 +1,9 @@
 // The bound on attributes per element: documents at the bound parse as
 // before, documents past it are refused with their reason, in any encoding
-// libxml2 reads, through declared defaults and entity values too; a
-// translation file past it fails to load as an unreadable one does.
+// libxml2 reads, through declared defaults, entity values and namespace
+// declarations in scope too; text that only looks like a tag counts nothing;
+// a translation file or project file past it fails to load as an unreadable
+// one does.
 #include "toolkit/xml/XmlAttributeLimit.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int kBound = kXmlMaxAttributesPerElement;
 const char kRefusal[] = "more than 1000 attributes in one element\n";
+const char kInScopeRefusal[] = "more than 1000 attributes and namespaces in scope of one element\n";
 
 // count attributes a0="v" a1="v" ... joined by blanks.
 std::string Attributes(int count) {
@@ -61,6 +64,41 @@ std::string Utf7Element(int count) {
   return text + "/>";
 }
 
+// levels nested elements, each declaring perLevel namespace prefixes of its
+// own, then within the innermost elements of attributes attributes each, all
+// with the outermost element's first prefix, so that every prefix is looked
+// up through every declaration in scope.
+std::string NamespaceNest(int levels, int perLevel, int elements, int attributes) {
+  std::string text;
+  for (int level = 0; level < levels; ++level) {
+    text += "<n";
+    for (int i = 0; i < perLevel; ++i) {
+      text += " xmlns:p" + std::to_string(level) + "_" + std::to_string(i) + "=\"urn:x\"";
+    }
+    text += ">";
+  }
+  for (int element = 0; element < elements; ++element) {
+    text += "<a";
+    for (int i = 0; i < attributes; ++i) text += " p0_0:a" + std::to_string(i) + "=\"v\"";
+    text += "/>";
+  }
+  for (int level = 0; level < levels; ++level) text += "</n>";
+  return text;
+}
+
+// count entity declarations, or attribute-list declarations of one default
+// each for count different elements.
+std::string EntityDeclarations(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "<!ENTITY x" + std::to_string(i) + " \"'v'\">";
+  return text;
+}
+std::string DefaultsOfManyElements(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "<!ATTLIST e" + std::to_string(i) + " d CDATA \"v\">";
+  return text;
+}
+
 int RootAttributeCount(const TXmlDocument& document) {
   int count = 0;
   for (const xmlAttr* attribute = document.Root()->properties; attribute != nullptr; attribute = attribute->next) {
@@ -73,37 +111,57 @@ TEST(XmlAttributeLimit, DocumentsAtTheBoundParseAndPastItAreRefused) {
   struct Case {
     const char* name;
     std::string bytes;
-    bool refused;
+    const char* refusal;  // nullptr: parses
   };
   const std::string manyQuotes(3 * kBound, '"');
   const Case cases[] = {
-      {"at the bound", Element(kBound), false},
-      {"one past it", Element(kBound + 1), true},
-      {"200,000", Element(200000), true},
+      {"at the bound", Element(kBound), nullptr},
+      {"one past it", Element(kBound + 1), kRefusal},
+      {"200,000", Element(200000), kRefusal},
       {"the bound in each of several elements", "<r>" + Element(kBound) + Element(kBound) + Element(kBound) + "</r>",
-       false},
-      {"past it in a later element", "<r>" + Element(3) + Element(kBound + 1) + "</r>", true},
+       nullptr},
+      {"past it in a later element", "<r>" + Element(3) + Element(kBound + 1) + "</r>", kRefusal},
       {"past it in an element after a declaration", "<?xml version=\"1.0\"?>\n<!-- x -->" + Element(kBound + 1),
-       true},
-      {"text full of quotes and =", "<r a=\"1\">" + manyQuotes + std::string(3 * kBound, '=') + "</r>", false},
-      {"quotes and = inside values", "<r a=\"" + std::string(3 * kBound, '=') + "\" b='" + manyQuotes + "'/>", false},
-      {"past it, the last value cut short by a <", "<r" + Attributes(kBound) + " z=\"<\"/>", true},
-      {"UTF-16 at the bound", Utf16(Element(kBound)), false},
-      {"UTF-16 past it", Utf16(Element(kBound + 1)), true},
-      {"UTF-7 at the bound", Utf7Element(kBound), false},
-      {"UTF-7 past it", Utf7Element(kBound + 1), true},
-      {"declared defaults at the bound", "<!DOCTYPE e [" + DefaultDeclarations(kBound) + "]><e/>", false},
-      {"declared defaults past it", "<!DOCTYPE e [" + DefaultDeclarations(kBound + 1) + "]><e/>", true},
-      {"an entity's element past it", EntityElement(kBound + 1), true},
+       kRefusal},
+      {"text full of quotes and =", "<r a=\"1\">" + manyQuotes + std::string(3 * kBound, '=') + "</r>", nullptr},
+      {"quotes and = inside values", "<r a=\"" + std::string(3 * kBound, '=') + "\" b='" + manyQuotes + "'/>",
+       nullptr},
+      // After a fault libxml2 reads on without building the tree; it is
+      // still refused as soon as it passes the bound.
+      {"200,000 after a fault", "<r><a b=\"1\" b=\"2\"/>" + Element(200000) + "</r>", kRefusal},
+      {"100 levels of 999 declarations after a fault",
+       "<r><a b=\"1\" b=\"2\"/>" + NamespaceNest(100, 999, 100, 999) + "</r>", kInScopeRefusal},
+      {"UTF-16 at the bound", Utf16(Element(kBound)), nullptr},
+      {"UTF-16 past it", Utf16(Element(kBound + 1)), kRefusal},
+      {"UTF-7 at the bound", Utf7Element(kBound), nullptr},
+      {"UTF-7 past it", Utf7Element(kBound + 1), kRefusal},
+      {"declared defaults at the bound", "<!DOCTYPE e [" + DefaultDeclarations(kBound) + "]><e/>", nullptr},
+      {"declared defaults past it", "<!DOCTYPE e [" + DefaultDeclarations(kBound + 1) + "]><e/>", kRefusal},
+      {"an entity's element past it", EntityElement(kBound + 1), kRefusal},
+      {"an entity's element of 200,000", EntityElement(200000), kRefusal},
+      // Tag-like text that is no start tag.
+      {"a tag past it in a comment", "<r><!--" + Element(kBound + 1) + "--></r>", nullptr},
+      {"a tag past it in a CDATA section", "<r><![CDATA[" + Element(kBound + 1) + "]]></r>", nullptr},
+      {"a tag past it in a processing instruction", "<r><?pi " + Element(kBound + 1) + "?></r>", nullptr},
+      {"a tag of 200,000 in a comment", "<r><!--" + Element(200000) + "--></r>", nullptr},
+      {"entity declarations past it", "<!DOCTYPE r [" + EntityDeclarations(kBound + 1) + "]><r/>", nullptr},
+      {"defaults of as many elements", "<!DOCTYPE r [" + DefaultsOfManyElements(kBound + 1) + "]><r/>", nullptr},
+      // Namespace declarations count with the attributes they are in scope of.
+      {"declarations and attributes at the bound", NamespaceNest(2, 250, 3, kBound - 500), nullptr},
+      {"declarations and attributes past it", NamespaceNest(2, 250, 3, kBound - 499), kInScopeRefusal},
+      {"declarations in scope past it", NamespaceNest(3, 400, 1, 0), kInScopeRefusal},
+      {"an element's own declarations past it", NamespaceNest(1, kBound + 1, 0, 0), kInScopeRefusal},
+      {"its declarations and attributes past it",
+       "<r xmlns:p=\"urn:x\"" + Attributes(kBound) + "/>", kInScopeRefusal},
+      {"100 levels of 999 declarations", NamespaceNest(100, 999, 100, 999), kInScopeRefusal},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(XmlMayExceedAttributeLimit(c.bytes), c.refused) << c.name;
     const std::optional<TXmlDocument> document = TXmlDocument::Parse(c.bytes);
-    if (c.refused) {
+    if (c.refusal != nullptr) {
       EXPECT_FALSE(document.has_value()) << c.name;
-      EXPECT_EQ(XmlLastErrorMessage(), kRefusal) << c.name;
+      EXPECT_EQ(XmlLastErrorMessage(), c.refusal) << c.name;
     } else {
-      EXPECT_NE(XmlLastErrorMessage(), kRefusal) << c.name;
+      EXPECT_TRUE(document.has_value()) << c.name << ": " << XmlLastErrorMessage();
     }
   }
 }
@@ -148,6 +206,24 @@ TEST_F(LanguageAttributeLimit, AFileOf200000AttributesFailsAsAnUnreadableFile) {
   EXPECT_EQ(map, (TLanguageSentences{{"kept", "as it was"}}));
   EXPECT_EQ(SetLanguage(path, path, {}), 0);
   EXPECT_EQ(Translate("greeting", "", "default"), "default");
+}
+
+TEST_F(LanguageAttributeLimit, AFileOf100LevelsOf999DeclarationsFailsAsAnUnreadableFile) {
+  const std::string path = dir.Write("nested.xml", "<language id=\"en\" version=\"1.0\"><sentances>" +
+                                                       NamespaceNest(100, 999, 100, 999) + "</sentances></language>");
+  TLanguageSentences map;
+  EXPECT_EQ(ParseLanguageFile(path, map), 0);
+  EXPECT_EQ(LanguageError(), "Unable to load language file '" + path + "': " + kInScopeRefusal);
+}
+
+TEST_F(LanguageAttributeLimit, TagLikeTextPastTheBoundLoads) {
+  const std::string path = dir.Write(
+      "commented.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE language [" + EntityDeclarations(kBound + 1) +
+                           "]>\n<language id=\"en\" version=\"1.0\"><!-- " + Element(kBound + 1) +
+                           " --><?note " + Element(kBound + 1) + "?><sentances><sentance id=\"greeting\"><![CDATA[" +
+                           Element(kBound + 1) + "]]></sentance></sentances></language>\n");
+  ASSERT_EQ(SetLanguage(path, path, {}), 1) << LanguageError();
+  EXPECT_EQ(Translate("greeting", "", "default"), Element(kBound + 1));
 }
 
 TEST_F(LanguageAttributeLimit, AFileAtTheBoundLoads) {
