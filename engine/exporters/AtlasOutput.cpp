@@ -2,6 +2,8 @@
 // files in place together as one group.
 #include "engine/exporters/AtlasOutput.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "engine/build/MakePipeline.h"
@@ -91,6 +93,20 @@ std::string TOutputNames::DescriptionPath(std::string_view extension) const {
 
 std::string TOutputNames::CommitRecordPath() const {
   return folderPrefix + "." + std::string(platform::HiddenNameStem(baseName)) + ".atlas-commit";
+}
+
+int SharePageNames(const std::string& destinationA, const std::string& destinationB) {
+  std::string ignored;
+  const std::optional<TOutputNames> a = OutputNamesFor(destinationA, ignored);
+  const std::optional<TOutputNames> b = OutputNamesFor(destinationB, ignored);
+  if (!a || !b || a->baseName != b->baseName) return 0;
+  const std::filesystem::path folderA = FolderOf(*a);
+  const std::filesystem::path folderB = FolderOf(*b);
+  std::error_code error;
+  if (std::filesystem::equivalent(folderA, folderB, error)) return 1;
+  const std::filesystem::path normalA = std::filesystem::absolute(folderA, error).lexically_normal();
+  const std::filesystem::path normalB = std::filesystem::absolute(folderB, error).lexically_normal();
+  return !error && normalA == normalB ? 1 : 0;
 }
 
 bool SettleAtlasLeftovers(const TOutputNames& names, std::string_view extension) {

@@ -41,6 +41,13 @@ struct TOutputNames {
 // path is empty, names a folder or has no file name, so nothing is written.
 std::optional<TOutputNames> OutputNamesFor(const std::string& destinationPath, std::string& message);
 
+// 1 when makes to the two destination paths write pages of the same names:
+// the same base name in the same folder, the folders compared as the file
+// system finds them (a folder reached through a link is that folder), or by
+// their normalised absolute paths where they do not exist. 0 when they do
+// not, or either destination names no outputs.
+int SharePageNames(const std::string& destinationA, const std::string& destinationB);
+
 // Settles what a make of these names that was killed left, before anything
 // of a new make is written: a commit cut short is settled from its record
 // (the earlier atlas put back, or, when the description was already in
