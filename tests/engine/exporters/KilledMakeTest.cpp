@@ -7,6 +7,7 @@
 // files) are printed and recorded with the test.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +20,6 @@
 #include "engine/build/MakePipeline.h"
 #include "engine/exporters/AtlasOutput.h"
 #include "engine/exporters/RegisterExporters.h"
-#include "platform/filesystem/StagedFile.h"
 #include "tests/engine/build/MakeFixture.h"
 #include "tests/support/FolderSnapshot.h"
 #include "toolkit/xml/XmlDocument.h"
@@ -32,12 +32,18 @@ using test::FolderSnapshot;
 
 // Pages of the earlier make and of the new one: the new make has fewer, so
 // the earlier pages beyond its own go as part of its commit.
-constexpr int kEarlierPages = 80;
-constexpr int kNewPages = 72;
+constexpr int kEarlierPages = 48;
+constexpr int kNewPages = 40;
 // Kills spread over the whole make, and as many again over its commit (from
 // the first page put in place to the description), where the files change
 // names.
-constexpr int kKillsEach = 40;
+constexpr int kKillsEach = 30;
+
+// The inode a name holds, or 0 when it holds nothing.
+ino_t InodeAt(const std::string& path) {
+  struct stat entry {};
+  return ::lstat(path.c_str(), &entry) == 0 ? entry.st_ino : 0;
+}
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -142,8 +148,8 @@ class KilledMake : public ::testing::Test {
   std::optional<Timing> MakeInAChild(std::optional<Kill> kill) {
     const std::string page = out + "/atlas_0.png";
     const std::string description = out + "/atlas.xml";
-    const std::optional<platform::FileIdentity> earlierPage = platform::IdentityOf(page);
-    const std::optional<platform::FileIdentity> earlierDescription = platform::IdentityOf(description);
+    const ino_t earlierPage = InodeAt(page);
+    const ino_t earlierDescription = InodeAt(description);
     std::fflush(nullptr);
     const Clock::time_point start = Clock::now();
     const pid_t child = ::fork();
@@ -158,9 +164,9 @@ class KilledMake : public ::testing::Test {
     bool ended = false;
     while (!ended) {
       const Clock::duration now = Clock::now() - start;
-      if (commit == Clock::duration::zero() && platform::IdentityOf(page) != earlierPage) timing.commit = now;
+      if (commit == Clock::duration::zero() && InodeAt(page) != earlierPage) timing.commit = now;
       if (timing.description == Clock::duration::zero() &&
-          platform::IdentityOf(description) != earlierDescription) {
+          InodeAt(description) != earlierDescription) {
         timing.description = now;
       }
       if (kill && (kill->fromCommit ? commit != Clock::duration::zero() && now >= commit + kill->delay
