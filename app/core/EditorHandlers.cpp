@@ -142,6 +142,9 @@ void ClearAllSources() {
 }
 
 void AddDroppedPaths(const std::string& text) {
+  // While a make runs nothing changes the project: during "Make All" the
+  // current atlas is the one being made.
+  if (State().makeBusy) return;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);

@@ -3,8 +3,13 @@
 // in exportResults and open the results window (ResultsWindow.cpp).
 // Pending window messages are handled after each atlas of "Make All", so
 // the hook can run while a make is in progress; makeBusy tells it so.
+// Two atlases of the project never write the same pages: before anything
+// is written, an atlas whose pages would be those of another is not made
+// (in "Make All" the later one in list order; in "Make This" the current
+// atlas, whichever atlas has its pages).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/core/AppActions.h"
 #include "app/core/AppState.h"
@@ -12,6 +17,7 @@
 #include "app/core/GadgetState.h"
 #include "engine/build/MakePipeline.h"
 #include "engine/build/MakeState.h"
+#include "engine/exporters/AtlasOutput.h"
 #include "platform/gui/GuiDriver.h"
 
 namespace ornivel::app {
@@ -41,6 +47,22 @@ void BeginMake(Gadget* pressed) {
   pressed->SetText("Making...");
 }
 
+// The failure of an atlas whose pages are those of `other`.
+std::string PagesOfAnotherAtlas(const TAtlas& atlas, const TAtlas& other) {
+  return "Pages of '" + atlas.destinationPath + "' are those of atlas '" + other.name + "'";
+}
+
+// The first of `others`, in their order and other than `atlas` itself, whose
+// pages `atlas` would write; none when there is none.
+std::shared_ptr<TAtlas> AtlasWithThePagesOf(const TAtlas& atlas, const std::vector<std::shared_ptr<TAtlas>>& others) {
+  for (const std::shared_ptr<TAtlas>& other : others) {
+    if (other && other.get() != &atlas && SharePageNames(atlas.destinationPath, other->destinationPath)) {
+      return other;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void MakeThis() {
@@ -50,7 +72,12 @@ void MakeThis() {
 
   // No check first: the button is enabled only for an atlas that passes.
   const std::shared_ptr<TExportResult> result = AppendResult();
-  result->success = CollectImages(result->message) && BuildAtlas(result->message) ? 1 : 0;
+  const std::shared_ptr<TAtlas> owner = AtlasWithThePagesOf(*currentAtlas(), state.projectAtlases);
+  if (owner) {
+    result->message = PagesOfAnotherAtlas(*currentAtlas(), *owner);
+  } else {
+    result->success = CollectImages(result->message) && BuildAtlas(result->message) ? 1 : 0;
+  }
   FreeImages();
 
   SetPanelsEnabled(true);
@@ -82,15 +109,29 @@ void MakeAll() {
   const std::shared_ptr<TAtlas> remembered = currentAtlas();
   SetAllItemIcons(list, kIconNotMade);
   const int count = list->CountItems();
+  // Which atlases have the pages of one before them in the list, decided
+  // before anything is written.
+  std::vector<std::shared_ptr<TAtlas>> earlier;
+  std::vector<std::string> clashes;
+  for (int index = 0; index < count; ++index) {
+    const auto atlas = std::static_pointer_cast<TAtlas>(list->ItemExtra(index));
+    const std::shared_ptr<TAtlas> owner = atlas ? AtlasWithThePagesOf(*atlas, earlier) : nullptr;
+    clashes.push_back(owner ? PagesOfAnotherAtlas(*atlas, *owner) : std::string());
+    earlier.push_back(atlas);
+  }
   for (int index = 0; index < count; ++index) {
     currentAtlas() = std::static_pointer_cast<TAtlas>(list->ItemExtra(index));
     const std::shared_ptr<TExportResult> result = AppendResult();
+    const std::string& clash = clashes[static_cast<std::size_t>(index)];
     // Each step runs only when the one before succeeded and words the
     // failure of its own.
-    result->success = ValidateAtlas(result->message) && CollectImages(result->message) &&
-                              BuildAtlas(result->message)
-                          ? 1
-                          : 0;
+    if (ValidateAtlas(result->message)) {
+      if (!clash.empty()) {
+        result->message = clash;
+      } else {
+        result->success = CollectImages(result->message) && BuildAtlas(result->message) ? 1 : 0;
+      }
+    }
     FreeImages();
     SetItemIcon(list, index, result->success ? kIconMade : kIconFailed);
     platform::ProcessPendingMessages();

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "platform/filesystem/FileSystem.h"
+#include "platform/filesystem/StagedFile.h"
 #include "platform/text/TextConvert.h"
 #include "toolkit/xml/XmlDocument.h"
 #include "toolkit/xml/XmlHelpers.h"
@@ -132,7 +133,11 @@ std::optional<std::string> ProjectFileBytes(const ProjectAtlases& atlases) {
 
 bool WriteProjectFile(const std::string& path, const ProjectAtlases& atlases) {
   const std::optional<std::string> bytes = ProjectFileBytes(atlases);
-  return bytes && platform::WriteFileAtomically(path, *bytes);
+  if (!bytes) return false;
+  // What a save that was killed left of this file goes first: it may be
+  // what fills the disk.
+  platform::RemoveHiddenLeftoversOf(path);
+  return platform::WriteFileAtomically(path, *bytes);
 }
 
 std::optional<ProjectAtlases> ParseProjectFile(std::string_view bytes) {

@@ -23,8 +23,9 @@ using ProjectAtlases = std::vector<std::shared_ptr<TAtlas>>;
 std::optional<std::string> ProjectFileBytes(const ProjectAtlases& atlases);
 
 // Writes the document to path through a temporary file in the same folder
-// renamed into place. False when it cannot be written; an old file at path
-// is then left as it was.
+// renamed into place, after removing the hidden temporary files of path's
+// name that a save killed before its rename left. False when it cannot be
+// written; an old file at path is then left as it was.
 bool WriteProjectFile(const std::string& path, const ProjectAtlases& atlases);
 
 // The atlases a project document holds, each a new TAtlas with the defaults

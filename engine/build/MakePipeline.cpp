@@ -39,6 +39,16 @@ std::string_view WithoutTrailingSeparators(std::string_view path) {
   return path;
 }
 
+// The last segment of a path, after its last "/": a file name read from a
+// folder listing keeps every "\" it holds, an ordinary character here.
+std::string_view LastSegment(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// A file name without its last "." and what follows.
+std::string_view WithoutExtension(std::string_view name) { return name.substr(0, name.rfind('.')); }
+
 std::string JoinFolderEntry(const std::string& folder, const std::string& entry) {
   return std::string(WithoutTrailingSeparators(folder)) + "/" + entry;
 }
@@ -318,11 +328,15 @@ int IsImageFile(const std::string& path) {
 }
 
 std::string ItemNameFromPath(const std::string& path) {
-  const std::string base = platform::StripAll(path);
+  const std::string_view whole(path);
+  const std::size_t slash = whole.rfind('/');
+  const std::string base(WithoutExtension(LastSegment(whole)));
   const std::shared_ptr<TAtlas>& atlas = currentAtlas();
-  if (!atlas || !atlas->prefixItemNames) return base;
-  const std::string folder = platform::StripAll(WithoutTrailingSeparators(platform::ExtractDir(path)));
-  return folder.empty() ? base : folder + "/" + base;
+  if (!atlas || !atlas->prefixItemNames || slash == std::string_view::npos) return base;
+  std::string_view folderPart = whole.substr(0, slash);
+  while (!folderPart.empty() && folderPart.back() == '/') folderPart.remove_suffix(1);
+  const std::string_view folder = WithoutExtension(LastSegment(folderPart));
+  return folder.empty() ? base : std::string(folder) + "/" + base;
 }
 
 int CompareImagesByArea(const TImportedImage& a, const TImportedImage& b) {

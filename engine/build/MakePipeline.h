@@ -76,9 +76,11 @@ int DestinationExtensionMatches(const std::string& path);
 // png, or jpg and jpeg.
 int IsImageFile(const std::string& path);
 
-// The item name of an image file: its base name, with the base name of its
-// folder and "/" in front when the current atlas asks for the prefix and the
-// folder has a name ("art/icons.hd/ok.png" gives "icons/ok").
+// The item name of an image file: its base name (its whole file name after
+// the last "/" without the extension, "\" included: "a\icon.png" gives
+// "a\icon"), with the base name of its folder and "/" in front when the
+// current atlas asks for the prefix and the folder has a name
+// ("art/icons.hd/ok.png" gives "icons/ok").
 std::string ItemNameFromPath(const std::string& path);
 
 // -1, 0 or 1 as a's Area is smaller than, equal to or larger than b's.

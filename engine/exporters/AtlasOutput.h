@@ -1,8 +1,11 @@
 // The files one make writes, named after the destination path, and how they
 // replace an earlier make's: every page and the description are written
-// under temporary names first and put in place together, so a make that
-// fails leaves the earlier atlas as it was. The file steps themselves are
-// platform/filesystem/StagedFile.h; composing the pages is PageOutput.h.
+// under temporary names first and put in place together as one group, so a
+// make that fails leaves the earlier atlas as it was, and one killed at any
+// moment leaves every name a whole file and a record that the next make of
+// the atlas settles. The file steps themselves are
+// platform/filesystem/StagedFile.h and FileGroup.h; composing the pages is
+// PageOutput.h.
 #pragma once
 
 #include <optional>
@@ -29,17 +32,40 @@ struct TOutputNames {
   // Where the description is written: folderPrefix + baseName + "." +
   // extension (given without dot).
   std::string DescriptionPath(std::string_view extension) const;
+  // Where the record of a commit in flight lies: a hidden name beside the
+  // description, one for every description of the base name.
+  std::string CommitRecordPath() const;
 };
 
 // The names for a destination path; nullopt (and the message set) when the
 // path is empty, names a folder or has no file name, so nothing is written.
 std::optional<TOutputNames> OutputNamesFor(const std::string& destinationPath, std::string& message);
 
+// 1 when makes to the two destination paths write pages of the same names:
+// the same base name in the same folder, the folders compared as the file
+// system finds them (a folder reached through a link is that folder), or by
+// their normalised absolute paths where they do not exist. 0 when they do
+// not, or either destination names no outputs.
+int SharePageNames(const std::string& destinationA, const std::string& destinationB);
+
+// Settles what a make of these names that was killed left, before anything
+// of a new make is written: a commit cut short is settled from its record
+// (the earlier atlas put back, or, when the description was already in
+// place, the clean-up finished; platform SettleFileGroup), then every
+// hidden temporary file of the atlas's names is removed: of any page name
+// of the base name, of the description name of `extension` and of the
+// record, regular files only (the description's also beside the file a
+// link there names). False when the cut commit cannot be settled; nothing
+// is removed then.
+bool SettleAtlasLeftovers(const TOutputNames& names, std::string_view extension);
+
 // One make's pages and description on their way into place. Each is written
 // whole under a hidden temporary name in its folder (platform StagedFile);
 // Commit renames them into place together. Whatever is not in place when
 // the object goes is removed, so a make that stops early leaves no
 // temporary file and changes nothing.
+// Before the first file is written, the output settles what an earlier make
+// of the same names left when it was killed (SettleAtlasLeftovers).
 class TAtlasOutput {
  public:
   // The outputs of `names`, the description with `extension` (no dot).
@@ -52,31 +78,46 @@ class TAtlasOutput {
   // Creates the description's temporary file now, for a format that must
   // know before anything else that its description can be written. False
   // when it cannot be: the description path names a folder or an existing
-  // file the process may not write, or its folder takes no new file.
+  // file the process may not write, or its folder takes no new file, or
+  // what a killed make left cannot be settled.
   bool OpenDescription();
 
   // Writes the next page (page 0 first) under a temporary name beside its
   // page path. False when the page path names a folder or the bytes cannot
-  // all be written; nothing of this page stays then.
+  // all be written, or what a killed make left cannot be settled; nothing
+  // of this page stays then.
   bool WriteNextPage(std::string_view bytes);
 
   // Puts the atlas in place. The description bytes are written under their
-  // temporary name first (failure: descriptionFailure). Then the pages are
-  // renamed onto their page paths in page order and the description onto
-  // its path last (a description path that is a link replaces the file it
-  // names). Only then are the earlier make's pages that the new ones do not
-  // replace deleted: counted before the renames from page 0 while each page
-  // path names a file, those from the first page number this make did not
-  // write up to that count go. 1 on success. 0 when a page cannot be put in
-  // place ("Unable to save image '<page file name>'") or the description
-  // cannot (descriptionFailure): the pages already renamed are replaced by
-  // the files they replaced, or deleted where there were none, so the
-  // earlier atlas is as it was and no temporary file stays.
+  // temporary name first (failure: descriptionFailure). Then, as one group
+  // (platform CommitFileGroup, its record at names().CommitRecordPath()):
+  // the pages are renamed onto their page paths in page order and the
+  // description onto its path last (a description path that is a link
+  // replaces the file it names), each earlier file kept under a hidden name
+  // until the description is in place. Only then are the earlier make's
+  // pages that the new ones do not replace deleted: counted before the
+  // renames from page 0 while each page path names a file, those from the
+  // first page number this make did not write up to that count go. 1 on
+  // success. 0 when a page cannot be put in place ("Unable to save image
+  // '<page file name>'") or the description cannot (descriptionFailure): the
+  // pages already renamed are replaced by the files they replaced, or
+  // deleted where there were none, so the earlier atlas is as it was and no
+  // temporary file stays. Should putting one back fail as well, the earlier
+  // files stay under their hidden names and the record stays, for the next
+  // make to settle.
   int Commit(std::string_view description, const std::string& descriptionFailure, std::string& message);
 
  private:
+  // Settles the leftovers once, before the first file is written; false
+  // when they cannot be settled.
+  bool Prepare();
+
   TOutputNames names_;
   std::string descriptionPath_;
+  std::string extension_;
+  // Prepare ran, and what it gave.
+  bool prepared_ = false;
+  bool settled_ = false;
   std::optional<platform::StagedFile> description_;
   std::vector<platform::StagedFile> pages_;
 };

@@ -1,5 +1,6 @@
-// Staged and set-aside files over POSIX calls: exclusive creation of hidden
-// names, checked writes, and rename() for every step that replaces a file.
+// Staged files over POSIX calls: exclusive creation of hidden names, hard
+// links under them, checked and synced writes, rename() or a name exchange
+// for the step that replaces a file, and the sweep of hidden leftovers.
 #include "platform/filesystem/StagedFile.h"
 
 #include <fcntl.h>
@@ -7,8 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "platform/filesystem/DescriptorWrite.h"
@@ -17,48 +21,127 @@
 namespace ornivel::platform {
 namespace {
 
-// The longest part of a file name a hidden name keeps, so that it stays
-// within the system's name limit.
-constexpr std::size_t kKeptNameBytes = 200;
+constexpr std::string_view kHiddenMark = ".tmp-";
+constexpr std::size_t kRandomLetters = 8;
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
-// Creates a new, empty file of a hidden name in path's folder and opens it
-// for writing; nothing when the folder takes no new file. The folder is
-// the text up to the last "/", the one separator of this system's paths.
-std::optional<std::pair<std::string, int>> CreateHiddenBeside(const std::string& path) {
+bool IsLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// path's folder with its "/" ("" for a bare name) and file name: the folder
+// is the text up to the last "/", the one separator of this system's paths.
+std::pair<std::string, std::string> SplitAtLastSlash(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = path.substr(folder.size(), kKeptNameBytes);
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  if (slash == std::string::npos) return {std::string(), path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// Tries `make` on new hidden names of path's file until one is free: make
+// gives true when it took the name, false with errno set otherwise. The
+// name taken, or nothing when make failed for another reason than a taken
+// name (errno as it left it).
+template <typename Make>
+std::optional<std::string> TakeHiddenName(const std::string& path, const Make& make) {
+  const auto [folder, name] = SplitAtLastSlash(path);
   std::random_device random;
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string hidden = folder + "." + name + ".tmp-";
-    for (int i = 0; i < 8; ++i) hidden += kLetters[pick(random)];
-    const int fd = ::open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) return std::pair{std::move(hidden), fd};
+    std::string hidden = folder + "." + std::string(HiddenNameStem(name)) + std::string(kHiddenMark);
+    for (std::size_t i = 0; i < kRandomLetters; ++i) hidden += kLetters[pick(random)];
+    if (make(hidden)) return hidden;
     if (errno != EEXIST) return std::nullopt;
   }
+  errno = EEXIST;
   return std::nullopt;
 }
 
+// The file a link at path names, resolved; path itself when it is no link;
+// nothing when the link cannot be resolved.
+std::optional<std::string> LinkedFileOf(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error)) return path;
+  const std::filesystem::path linked = std::filesystem::weakly_canonical(path, error);
+  if (error) return std::nullopt;
+  return linked.string();
+}
+
+// Creates a new, empty file of a hidden name in path's folder and opens it
+// for writing; nothing when the folder takes no new file.
+std::optional<std::pair<std::string, int>> CreateHiddenBeside(const std::string& path) {
+  int fd = -1;
+  std::optional<std::string> hidden = TakeHiddenName(path, [&fd](const std::string& name) {
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return fd >= 0;
+  });
+  if (!hidden) return std::nullopt;
+  return std::pair{std::move(*hidden), fd};
+}
+
 }  // namespace
+
+std::string_view HiddenNameStem(std::string_view fileName) { return fileName.substr(0, kHiddenNameStemBytes); }
+
+std::optional<std::string_view> StemOfHiddenName(std::string_view entryName) {
+  const std::size_t suffix = kHiddenMark.size() + kRandomLetters;
+  if (entryName.size() < 2 + suffix || entryName[0] != '.') return std::nullopt;
+  const std::string_view mark = entryName.substr(entryName.size() - suffix, kHiddenMark.size());
+  if (mark != kHiddenMark) return std::nullopt;
+  for (char c : entryName.substr(entryName.size() - kRandomLetters)) {
+    if (!IsLetterOrDigit(c)) return std::nullopt;
+  }
+  return entryName.substr(1, entryName.size() - 1 - suffix);
+}
+
+std::optional<std::string> LinkUnderHiddenName(const std::string& path) {
+  return TakeHiddenName(path, [&path](const std::string& name) { return ::link(path.c_str(), name.c_str()) == 0; });
+}
+
+void RemoveHiddenLeftovers(const std::string& folder, const std::function<bool(std::string_view)>& isOwnStem) {
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  for (const std::string& name : ListFolderSorted(folder.empty() ? "." : folder).value_or(std::vector<std::string>{})) {
+    const std::optional<std::string_view> stem = StemOfHiddenName(name);
+    if (!stem || !isOwnStem(*stem)) continue;
+    const std::string path = prefix + name;
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode)) ::unlink(path.c_str());
+  }
+}
+
+std::string ReplacedFileOf(const std::string& path) { return LinkedFileOf(path).value_or(path); }
+
+void RemoveHiddenLeftoversOf(const std::string& path) {
+  const auto [folder, name] = SplitAtLastSlash(ReplacedFileOf(path));
+  if (name.empty()) return;
+  RemoveHiddenLeftovers(folder, [stem = std::string(HiddenNameStem(name))](std::string_view own) { return own == stem; });
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat entry {};
+  if (path.empty() || ::lstat(path.c_str(), &entry) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(entry.st_dev), static_cast<std::uint64_t>(entry.st_ino)};
+}
 
 std::optional<StagedFile> StagedFile::Create(const std::string& path, Replaces replaces) {
   if (path.empty() || FileType(path) == PathType::Folder) return std::nullopt;
   std::string target = path;
   if (replaces == Replaces::LinkedFile) {
-    std::error_code error;
-    if (std::filesystem::is_symlink(path, error)) {
-      const std::filesystem::path linked = std::filesystem::weakly_canonical(path, error);
-      if (error) return std::nullopt;
-      target = linked.string();
-    }
+    const std::optional<std::string> linked = LinkedFileOf(path);
+    if (!linked) return std::nullopt;
+    target = *linked;
     // A file the user may not write stays as it is, as a direct write would.
     if (FileType(target) == PathType::File && ::access(target.c_str(), W_OK) != 0) return std::nullopt;
   }
   auto created = CreateHiddenBeside(target);
   if (!created) return std::nullopt;
-  StagedFile staged(std::move(target), std::move(created->first), created->second);
+  struct stat made {};
+  if (::fstat(created->second, &made) != 0) {
+    ::close(created->second);
+    ::unlink(created->first.c_str());
+    return std::nullopt;
+  }
+  const FileIdentity identity{static_cast<std::uint64_t>(made.st_dev), static_cast<std::uint64_t>(made.st_ino)};
+  StagedFile staged(std::move(target), std::move(created->first), created->second, identity);
   struct stat old {};
   if (replaces == Replaces::LinkedFile && ::stat(staged.target_.c_str(), &old) == 0 &&
       ::fchmod(staged.descriptor_, old.st_mode & 07777) != 0) {
@@ -71,6 +154,7 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
     : target_(std::move(other.target_)),
       temporary_(std::exchange(other.temporary_, std::string())),
       descriptor_(std::exchange(other.descriptor_, -1)),
+      identity_(other.identity_),
       written_(other.written_) {}
 
 StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
@@ -79,6 +163,7 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
     target_ = std::move(other.target_);
     temporary_ = std::exchange(other.temporary_, std::string());
     descriptor_ = std::exchange(other.descriptor_, -1);
+    identity_ = other.identity_;
     written_ = other.written_;
   }
   return *this;
@@ -112,49 +197,10 @@ bool StagedFile::Commit() {
   return true;
 }
 
-std::optional<SetAsideFile> SetAsideFile::Take(const std::string& path) {
-  struct stat entry {};
-  if (::lstat(path.c_str(), &entry) != 0) {
-    if (errno == ENOENT) return SetAsideFile(path, std::string());
-    return std::nullopt;
-  }
-  // A link to a folder counts as a folder, as it does for FileType.
-  if (S_ISDIR(entry.st_mode) || FileType(path) == PathType::Folder) return std::nullopt;
-  auto created = CreateHiddenBeside(path);
-  if (!created) return std::nullopt;
-  ::close(created->second);
-  // The rename replaces the empty file made for the name.
-  if (::rename(path.c_str(), created->first.c_str()) != 0) {
-    ::unlink(created->first.c_str());
-    return std::nullopt;
-  }
-  return SetAsideFile(path, std::move(created->first));
-}
-
-SetAsideFile::SetAsideFile(SetAsideFile&& other) noexcept
-    : path_(std::move(other.path_)), hidden_(std::exchange(other.hidden_, std::string())) {}
-
-SetAsideFile& SetAsideFile::operator=(SetAsideFile&& other) noexcept {
-  if (this != &other) {
-    if (!hidden_.empty()) ::unlink(hidden_.c_str());
-    path_ = std::move(other.path_);
-    hidden_ = std::exchange(other.hidden_, std::string());
-  }
-  return *this;
-}
-
-SetAsideFile::~SetAsideFile() {
-  if (!hidden_.empty()) ::unlink(hidden_.c_str());
-}
-
-bool SetAsideFile::PutBack() {
-  if (hidden_.empty()) {
-    struct stat entry {};
-    if (::lstat(path_.c_str(), &entry) != 0) return errno == ENOENT;
-    return !S_ISDIR(entry.st_mode) && ::unlink(path_.c_str()) == 0;
-  }
-  if (::rename(hidden_.c_str(), path_.c_str()) != 0) return false;
-  hidden_.clear();
+bool StagedFile::Exchange() {
+  if (!written_ || temporary_.empty()) return false;
+  if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) return false;
+  temporary_.clear();
   return true;
 }
 

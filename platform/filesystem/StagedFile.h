@@ -1,20 +1,62 @@
-// Replacing files so that a failure leaves the old ones: a new file written
+// Replacing a file so that a failure leaves the old one: a new file written
 // whole under a hidden temporary name beside the file it replaces and renamed
-// onto it only when complete (StagedFile), and an old file moved out of the
-// way under a hidden name, to be put back or dropped (SetAsideFile). Which
-// files go together, and in what order, is the caller's.
+// onto it only when complete (StagedFile), the hidden names themselves, and
+// removing the hidden files a process that was killed left behind. Putting
+// several files in place together, crash-safely, is FileGroup.h.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace ornivel::platform {
 
-// The hidden names both classes use are "." + the file name (its first 200
-// bytes) + ".tmp-" + eight random letters or digits, created exclusively in
+// The hidden names of a file are "." + its stem (the file name's first
+// kHiddenNameStemBytes bytes, so that they stay within the system's name
+// limit) + ".tmp-" + eight random letters or digits, created exclusively in
 // the file's folder: they never name an existing entry, never end in an
 // extension the tool writes, and differ in every run.
+
+inline constexpr std::size_t kHiddenNameStemBytes = 200;
+
+// The stem the hidden names of a file name keep.
+std::string_view HiddenNameStem(std::string_view fileName);
+
+// The stem of an entry name of the hidden-name form, or nothing for any
+// other name.
+std::optional<std::string_view> StemOfHiddenName(std::string_view entryName);
+
+// Creates a new hidden name of path's file, in its folder, as a hard link to
+// the entry at path (a link there is linked itself, not followed). The
+// name, or nothing with errno set by the failing link().
+std::optional<std::string> LinkUnderHiddenName(const std::string& path);
+
+// Deletes the regular files of a folder whose names have the hidden-name
+// form with a stem that isOwnStem accepts; links, folders and every other
+// entry stay. For leftovers of a process that was killed while it wrote.
+void RemoveHiddenLeftovers(const std::string& folder, const std::function<bool(std::string_view)>& isOwnStem);
+
+// The file that replacing path as a LinkedFile replaces: the file a link at
+// path names (resolved), else path itself.
+std::string ReplacedFileOf(const std::string& path);
+
+// The hidden leftovers of one file replaced as a LinkedFile (a project
+// file): those beside the file it names.
+void RemoveHiddenLeftoversOf(const std::string& path);
+
+// Which file an open file or a name holds: equal identities are one file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the entry at path (a link itself, not followed); nothing
+// when there is none.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
 
 class StagedFile {
  public:
@@ -43,6 +85,10 @@ class StagedFile {
 
   // The path the rename replaces (a link's target for LinkedFile).
   const std::string& target() const { return target_; }
+  // The hidden name the file is written under; "" once it was renamed.
+  const std::string& temporary() const { return temporary_; }
+  // The new file's identity, which it keeps under every name.
+  const FileIdentity& identity() const { return identity_; }
 
   // Writes bytes as the temporary file's whole content, every write checked,
   // then syncs and closes it. Called once; false when anything fails.
@@ -53,9 +99,19 @@ class StagedFile {
   // then untouched.
   bool Commit();
 
+  // Exchanges the written temporary file and the target's file in one step
+  // (renameat2 RENAME_EXCHANGE): the target then holds the new file and the
+  // temporary name the old one, which the object no longer removes. False
+  // when it was not written, the target has no file or the file system
+  // exchanges no names; nothing has changed then.
+  bool Exchange();
+
  private:
-  StagedFile(std::string target, std::string temporary, int descriptor)
-      : target_(std::move(target)), temporary_(std::move(temporary)), descriptor_(descriptor) {}
+  StagedFile(std::string target, std::string temporary, int descriptor, FileIdentity identity)
+      : target_(std::move(target)),
+        temporary_(std::move(temporary)),
+        descriptor_(descriptor),
+        identity_(identity) {}
   void Discard();
 
   std::string target_;
@@ -63,35 +119,8 @@ class StagedFile {
   std::string temporary_;
   // -1 once closed.
   int descriptor_ = -1;
+  FileIdentity identity_;
   bool written_ = false;
-};
-
-class SetAsideFile {
- public:
-  // Moves the entry at path (a file or a link, not followed) to a hidden
-  // name in its folder; with no entry there, holds that absence. Nothing
-  // when the path names a folder (directly or through a link) or the entry
-  // cannot be moved; the entry is then where it was.
-  static std::optional<SetAsideFile> Take(const std::string& path);
-
-  SetAsideFile(SetAsideFile&& other) noexcept;
-  SetAsideFile& operator=(SetAsideFile&& other) noexcept;
-  SetAsideFile(const SetAsideFile&) = delete;
-  SetAsideFile& operator=(const SetAsideFile&) = delete;
-  // Deletes the entry for good unless it was put back.
-  ~SetAsideFile();
-
-  // Makes the path as it was when taken: renames the entry back, replacing
-  // what is there now, or deletes the file there now when there was none.
-  // False when that fails.
-  bool PutBack();
-
- private:
-  SetAsideFile(std::string path, std::string hidden) : path_(std::move(path)), hidden_(std::move(hidden)) {}
-
-  std::string path_;
-  // "" when nothing was there, and once put back or deleted.
-  std::string hidden_;
 };
 
 }  // namespace ornivel::platform

@@ -95,6 +95,8 @@ class QtSystemDialogs : public SystemDialogs {
                     ToQString(AppTitle()), ToQString(text),
                     QMessageBox::Ok | QMessageBox::Cancel, QApplication::activeWindow());
     ShowAsPlainText(box);
+    // Enter and Escape both take the answer that changes nothing.
+    box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
   }

@@ -29,7 +29,8 @@ class SystemDialogs {
   // serious shows a warning sign instead of the information sign.
   virtual void Notify(const std::string& text, bool serious) = 0;
   // A box with OK and Cancel and the application title as caption; true for
-  // OK. serious shows a warning sign.
+  // OK. serious shows a warning sign. Cancel is the default button, so Enter
+  // and Escape both answer Cancel.
   virtual bool Confirm(const std::string& text, bool serious) = 0;
   // A file requester titled caption, showing filter, starting at startPath
   // (a file, whose folder opens with its name filled in, or a folder). The

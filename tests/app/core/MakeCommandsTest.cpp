@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "tests/app/core/RunningApp.h"
 #include "tests/app/core/UserActions.h"
+#include "tests/support/FolderSnapshot.h"
 
 namespace ornivel::app {
 namespace {
@@ -410,6 +412,104 @@ TEST_F(MakeCommands, WhileMakeThisRunsThePanelsAndMakeAllAreOff) {
   EXPECT_TRUE(G().noAtlasPanel->IsEnabled());
   EXPECT_EQ(State().makeBusy, 0);
   CloseResults();
+}
+
+// One sheet exported for two engines: two atlases whose destinations differ
+// only in their extension (the second spelt with a doubled separator) would
+// write the same pages. "Make All" makes the first and not the second;
+// "Make This" makes neither, whichever of them is current; the atlases
+// between them are made as usual.
+class TwoAtlasesOnePageSet : public MakeCommands {
+ protected:
+  void OpenHeroProject() {
+    const std::string path = temp.File("hero.ornivel");
+    auto json = Atlas("Hero JSON", "JSON", "sprites", "hero.json");
+    json->destinationPath = out + "//hero.json";
+    ASSERT_TRUE(WriteProjectFile(path, {Atlas("Hero XML", "XML", "sprites", "hero.xml"),
+                                        Atlas("Other", "XML", "pages", "other.xml"), json}));
+    Open(path);
+    ASSERT_EQ(3, G().atlasList->CountItems());
+    TakeDialogs();
+  }
+};
+
+TEST_F(TwoAtlasesOnePageSet, MakeAllMakesTheFirstOnly) {
+  OpenHeroProject();
+
+  Click(G().makeAllButton);
+
+  EXPECT_EQ(Texts(G().resultsList),
+            (std::vector<std::string>{"Hero XML - Success!", "Other - Success!",
+                                      "Hero JSON - Pages of '" + out + "//hero.json' are those of atlas 'Hero XML'"}));
+  EXPECT_EQ(Icons(G().resultsList), (std::vector<int>{2, 2, 1}));
+  EXPECT_EQ(Icons(G().atlasList), (std::vector<int>{2, 2, 1}));
+  const std::vector<std::string> files = platform::ListFolderSorted(out).value_or(std::vector<std::string>{});
+  EXPECT_EQ(std::count(files.begin(), files.end(), "hero.json"), 0) << "the second writes nothing";
+  EXPECT_EQ(std::count(files.begin(), files.end(), "hero.xml"), 1);
+  ExpectPlaced(ReadXmlDescription(out + "/hero.xml"), out);
+  CloseResults();
+}
+
+TEST_F(TwoAtlasesOnePageSet, MakeThisMakesNeither) {
+  OpenHeroProject();
+  Click(G().makeAllButton);
+  CloseResults();
+  const test::FolderSnapshot before = test::SnapshotFolder(out);
+  struct Case {
+    int item;
+    std::string line;
+  };
+  const Case cases[] = {
+      {0, "Hero XML - Pages of '" + out + "/hero.xml' are those of atlas 'Hero JSON'"},
+      {2, "Hero JSON - Pages of '" + out + "//hero.json' are those of atlas 'Hero XML'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ClickItem(G().atlasList, c.item);
+    ASSERT_TRUE(G().makeThisButton->IsEnabled());
+    Click(G().makeThisButton);
+    EXPECT_EQ(Texts(G().resultsList), std::vector<std::string>{c.line});
+    EXPECT_EQ(Icons(G().resultsList), std::vector<int>{1});
+    EXPECT_TRUE(importedImages().empty());
+    CloseResults();
+    EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), before)) << "nothing was written";
+  }
+  ClickItem(G().atlasList, 1);
+  Click(G().makeThisButton);
+  EXPECT_EQ(Texts(G().resultsList), std::vector<std::string>{"Other - Success!"});
+  CloseResults();
+}
+
+// A folder dropped on the window while "Make All" runs changes no atlas:
+// neither the one being made nor the one in the editor, whose icon and
+// sources stay as the make left them. Once the make is over a drop works.
+TEST_F(MakeCommands, ADropWhileMakeAllRunsChangesNothing) {
+  OpenFiveAtlasProject();
+  ClickItem(G().atlasList, 0);
+  std::vector<std::vector<std::string>> sources;
+  for (const auto& atlas : State().projectAtlases) sources.push_back(atlas->sourcePaths);
+  const std::string dropped = temp.File("pages");
+  bool dropMade = false;
+  QTimer::singleShot(0, [&] {
+    dropMade = State().makeBusy == 1;
+    Drop({dropped});
+  });
+
+  Click(G().makeAllButton);
+
+  ASSERT_TRUE(dropMade) << "the drop came during the make";
+  for (std::size_t index = 0; index < sources.size(); ++index) {
+    EXPECT_EQ(State().projectAtlases[index]->sourcePaths, sources[index]) << State().projectAtlases[index]->name;
+  }
+  EXPECT_EQ(Texts(G().sourcePathList), sources[0]);
+  EXPECT_EQ(Icons(G().atlasList), (std::vector<int>{2, 2, 1, 1, 1}));
+  EXPECT_EQ(State().projectChanged, 0);
+  EXPECT_EQ(Title().find('*'), std::string::npos);
+  CloseResults();
+
+  Drop({dropped});
+  EXPECT_EQ(Texts(G().sourcePathList).back(), dropped);
+  EXPECT_EQ(State().projectChanged, 1);
 }
 
 // The demo project of examples/, opened and made as its README says: from

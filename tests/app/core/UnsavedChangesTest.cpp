@@ -2,6 +2,9 @@
 // confirmation that guards the changes, what Cancel keeps (project, list,
 // title, changed marker, remembered paths) and what OK lets go, the file
 // requester after OK included.
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -169,6 +172,38 @@ TEST_F(UnsavedChanges, NothingIsAskedWithoutUnsavedChanges) {
   ChooseMenu(G().mainWindow, "&New Project");
   EXPECT_TRUE(TakeDialogs().empty());
   EXPECT_EQ(G().atlasList->CountItems(), 0);
+}
+
+// With the system's own confirmation box: a user who presses Enter or
+// Escape at the question keeps the unsaved work, whether quitting, starting
+// a new project or opening another.
+TEST_F(UnsavedChanges, EnterAndEscapeAtTheQuestionKeepTheWork) {
+  OpenFirstProject();
+  AddAtlas("Unsaved");
+  TakeDialogs();
+  const std::string title = Title();
+  platform::SystemDialogs* scripted = platform::InstallSystemDialogs(nullptr);
+  struct Case {
+    const char* menu;
+    Qt::Key key;
+  };
+  for (const Case& c : {Case{"&Exit", Qt::Key_Return}, Case{"&New Project", Qt::Key_Enter},
+                        Case{"&Open Project", Qt::Key_Escape}, Case{"&Exit", Qt::Key_Escape}}) {
+    SCOPED_TRACE(c.menu);
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      asked = box->text() == "Your project is not saved.\nAre you sure?";
+      QTest::keyClick(box, c.key);
+    });
+    ChooseMenu(G().mainWindow, c.menu);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(State().exitCode);
+    EXPECT_EQ(Title(), title);
+    EXPECT_EQ(Texts(G().atlasList), (std::vector<std::string>{"First", "Unsaved"}));
+  }
+  platform::InstallSystemDialogs(scripted);
 }
 
 // While a make runs the commands do nothing, so they ask nothing either,

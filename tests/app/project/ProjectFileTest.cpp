@@ -401,6 +401,23 @@ TEST(WriteProjectFile, ReplacesOldFileWhenItCan) {
   EXPECT_EQ(std::vector<std::string>{"project.ornivel"}, FolderEntries(dir.path()));
 }
 
+// A save killed before its rename leaves its temporary file; the next save
+// of the project removes it, and only it.
+TEST(WriteProjectFile, RemovesWhatAKilledSaveOfTheSameFileLeft) {
+  test::TempDir dir;
+  const std::string path = dir.File("project.ornivel");
+  ASSERT_TRUE(WriteProjectFile(path, {MakeAtlas("old")}));
+  dir.Write(".project.ornivel.tmp-Ab3dEf7h", std::string(1 << 20, 'p'));
+  dir.Write(".other.ornivel.tmp-Ab3dEf7h", "another project's");
+  dir.Write(".project.ornivel.tmp", "not a temporary name");
+
+  ASSERT_TRUE(WriteProjectFile(path, {MakeAtlas("new")}));
+
+  EXPECT_EQ(ProjectFileBytes({MakeAtlas("new")}), platform::ReadWholeFile(path));
+  EXPECT_EQ((std::vector<std::string>{".other.ornivel.tmp-Ab3dEf7h", ".project.ornivel.tmp", "project.ornivel"}),
+            FolderEntries(dir.path()));
+}
+
 TEST(WriteProjectFile, UnwritablePlacesFail) {
   test::TempDir dir;
   dir.Write("file.txt", "x");

@@ -576,7 +576,10 @@ TEST_F(MakePipeline, ItemNamesFromPaths) {
       {"C:/art/ui/button.png", 1, "ui/button"},
       {"C:/art/ui/button.png", 0, "button"},
       {"C:/art/icons.hd/ok.png", 1, "icons/ok"},
-      {"C:\\art\\ui\\b.png", 1, "ui/b"},
+      {"C:\\art\\ui\\b.png", 1, "C:\\art\\ui\\b"},
+      {"art/a\\icon.png", 0, "a\\icon"},
+      {"art/a\\icon.png", 1, "art/a\\icon"},
+      {"art/x\\y.d/ok.png", 1, "x\\y/ok"},
       {"sprites//a.png", 1, "sprites/a"},
       {"/a.png", 1, "a"},
       {"a.png", 1, "a"},
@@ -586,6 +589,18 @@ TEST_F(MakePipeline, ItemNamesFromPaths) {
     atlas->prefixItemNames = c.prefix;
     EXPECT_EQ(ItemNameFromPath(c.path), c.name) << c.path << " prefix " << c.prefix;
   }
+}
+
+// "\\" is an ordinary character of a file name: three files that all end in
+// "icon.png" are three items.
+TEST_F(MakePipeline, ABackslashInAFileNameStaysInItsItemName) {
+  for (const char* name : {"s/a\\icon.png", "s/b\\icon.png", "s/icon.png"}) Png(name, kSmall);
+  atlas->sourcePaths = {dir.File("s")};
+  std::string message;
+  ASSERT_EQ(CollectImages(message), 1) << message;
+  std::vector<std::string> names;
+  for (const auto& record : importedImages()) names.push_back(record->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a\\icon", "b\\icon", "icon"}));
 }
 
 TEST_F(MakePipeline, PrefixUsesTheSourceFolderOwnName) {

@@ -3,7 +3,10 @@
 // (the process's file-size limit) and a small tmpfs mounted for the test.
 // A make that fails leaves the folder exactly as it was before, with no
 // temporary file; one that succeeds leaves exactly the files a make into an
-// empty folder writes.
+// empty folder writes. When the description cannot be put in place and
+// putting a page back fails too (renames failing for real through the calls
+// FailingFileCalls.h defines), no file of the earlier atlas is lost, and
+// the next make puts the earlier atlas back before it writes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +17,9 @@
 
 #include "engine/exporters/RegisterExporters.h"
 #include "tests/engine/build/ImageFixtures.h"
+#include "engine/exporters/AtlasOutput.h"
 #include "tests/engine/exporters/ExporterFixture.h"
+#include "tests/support/FailingFileCalls.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FolderSnapshot.h"
 #include "tests/support/SmallDisk.h"
@@ -275,6 +280,66 @@ TEST_P(AtlasReplacement, OnAFullTmpfs) {
   ASSERT_EQ(run.status, test::SmallDiskRun::Status::Ran);
   Check(Deserialise(run.output), folder);
 }
+
+class FailedPutBack : public test::ExporterFixture, public ::testing::WithParamInterface<ExporterCase> {
+ protected:
+  void SetUp() override {
+    ExporterFixture::SetUp();
+    RegisterExporters(exporters());
+  }
+  // A layout of `pages` pages of one item each, coloured by `shade`.
+  void Layout(int pages, int shade) {
+    importedImages().clear();
+    packer->sheetTotal = pages;
+    for (int page = 0; page < pages; ++page) {
+      AddRecord("item" + std::to_string(page), page, 6, 6, 12, 12).image->Create(12, 12, shade, page, 9, 255);
+    }
+  }
+  int Make(const char* exporterName, std::string& message) {
+    atlas.destinationPath = dir.File("out/atlas.") + GetParam().extension;
+    return FindExporter(exporterName)->SaveAtlas(atlas, *packer, message);
+  }
+};
+
+TEST_P(FailedPutBack, LosesNoFileOfTheEarlierAtlas) {
+  const ExporterCase& exporter = GetParam();
+  const std::string out = dir.File("out");
+  const std::string descriptionName = "atlas." + std::string(exporter.extension);
+  std::string message;
+  Layout(3, 10);
+  ASSERT_EQ(Make(exporter.earlierExporter, message), 1) << message;
+  const FolderSnapshot before = test::SnapshotFolder(out);
+  Layout(exporter.pages, 200);
+
+  {
+    // The description's rename fails, then so does putting page 0 back
+    // (the second rename onto it; the first put the new page there).
+    test::FailingFileCalls failing({{test::FileCall::Rename, "/" + descriptionName}, {test::FileCall::Rename, "/atlas_0.png", 1}});
+    message = "untouched";
+    EXPECT_EQ(Make(exporter.name, message), 0);
+    EXPECT_EQ(failing.Failed(1), 1) << "the put-back was tried";
+  }
+  EXPECT_EQ(message, exporter.descriptionFailure + out + "/" + descriptionName + "'");
+  const FolderSnapshot left = test::SnapshotFolder(out);
+  EXPECT_EQ(left.at(descriptionName), before.at(descriptionName));
+  for (const auto& [name, bytes] : before) {
+    bool kept = false;
+    for (const auto& entry : left) kept = kept || entry.second == bytes;
+    EXPECT_TRUE(kept) << name << " of the earlier atlas is lost";
+  }
+
+  // What the next make does before it writes anything.
+  std::string ignored;
+  ASSERT_TRUE(SettleAtlasLeftovers(*OutputNamesFor(atlas.destinationPath, ignored), exporter.extension));
+  EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), before));
+  message = "untouched";
+  EXPECT_EQ(Make(exporter.name, message), 1) << message;
+  EXPECT_EQ(message, "untouched");
+  for (const auto& [name, bytes] : test::SnapshotFolder(out)) EXPECT_NE(name[0], '.') << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Exporters, FailedPutBack, ::testing::ValuesIn(kExporters),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Exporters, AtlasReplacement,
                          ::testing::Combine(::testing::ValuesIn(kExporters), ::testing::ValuesIn(kScenarios)),

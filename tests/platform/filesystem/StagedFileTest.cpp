@@ -105,46 +105,65 @@ TEST(StagedFile, ANameNearTheSystemLimitStillGetsAHiddenName) {
   EXPECT_EQ(Entries(dir).size(), 1u);
 }
 
-TEST(SetAsideFile, PutsBackWhatWasThereOrDropsIt) {
+TEST(HiddenNames, AreToldApartFromEveryOtherNameAndKeepTheirStem) {
+  const std::string longName = std::string(240, 'n') + "_0.png";
+  for (const std::string& name : {std::string("atlas_0.png"), longName}) {
+    test::TempDir dir;
+    const std::string path = dir.Write(name, "page");
+    const std::optional<std::string> link = LinkUnderHiddenName(path);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(ReadWholeFile(*link), "page");
+    const std::string entry = link->substr(dir.path().size() + 1);
+    EXPECT_EQ(StemOfHiddenName(entry), HiddenNameStem(name)) << entry;
+  }
+  for (const char* other : {"atlas_0.png", ".atlas_0.png", ".atlas_0.png.tmp-", ".atlas_0.png.tmp-abc",
+                            ".atlas_0.png.tmp-abcdefg!", ".tmp-abcdefgh", "atlas_0.png.tmp-abcdefgh"}) {
+    EXPECT_FALSE(StemOfHiddenName(other)) << other;
+  }
+  EXPECT_EQ(StemOfHiddenName(".a.tmp-Ab3dEf7h"), "a");
+}
+
+TEST(HiddenNames, LeftoversAreRemovedOnlyWhenTheyAreRegularFilesOfTheNamesAsked) {
+  test::TempDir dir;
+  dir.Write(".project.ornivel.tmp-abcdefgh", "leftover");
+  dir.Write(".project.ornivel.tmp-ABCDEFGH", "leftover");
+  dir.Write(".other.ornivel.tmp-abcdefgh", "another file's");
+  dir.Write(".project.ornivel.tmp-abc", "no hidden name");
+  dir.Write("project.ornivel", "the project");
+  dir.Write("elsewhere/target", "a link's target");
+  std::filesystem::create_symlink(dir.File("elsewhere/target"), dir.File(".project.ornivel.tmp-linklink"));
+  std::filesystem::create_directory(dir.File(".project.ornivel.tmp-folderxx"));
+
+  RemoveHiddenLeftoversOf(dir.File("project.ornivel"));
+
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{".other.ornivel.tmp-abcdefgh", ".project.ornivel.tmp-abc",
+                                                    ".project.ornivel.tmp-folderxx", ".project.ornivel.tmp-linklink",
+                                                    "elsewhere", "project.ornivel"}));
+  EXPECT_EQ(ReadWholeFile(dir.File("elsewhere/target")), "a link's target");
+}
+
+TEST(HiddenNames, TheLeftoversOfALinkedFileAreThoseBesideItsTarget) {
+  test::TempDir dir;
+  dir.Write("real/.project.ornivel.tmp-abcdefgh", "leftover");
+  dir.Write("real/project.ornivel", "the project");
+  std::filesystem::create_symlink(dir.File("real/project.ornivel"), dir.File("project.ornivel"));
+  RemoveHiddenLeftoversOf(dir.File("project.ornivel"));
+  EXPECT_EQ(*ListFolderSorted(dir.File("real")), std::vector<std::string>{"project.ornivel"});
+}
+
+TEST(StagedFile, AnExchangeLeavesTheOldFileUnderTheStagedName) {
   test::TempDir dir;
   const std::string path = dir.Write("atlas_0.png", "old");
-  {
-    std::optional<SetAsideFile> aside = SetAsideFile::Take(path);
-    ASSERT_TRUE(aside);
-    EXPECT_EQ(FileType(path), PathType::None);
-    dir.Write("atlas_0.png", "new");
-    EXPECT_TRUE(aside->PutBack());
-  }
-  EXPECT_EQ(ReadWholeFile(path), "old");
-  EXPECT_EQ(Entries(dir).size(), 1u);
-  {
-    std::optional<SetAsideFile> aside = SetAsideFile::Take(path);
-    ASSERT_TRUE(aside);
-    dir.Write("atlas_0.png", "new");
-  }
+  std::optional<StagedFile> staged = StagedFile::Create(path, StagedFile::Replaces::Entry);
+  ASSERT_TRUE(staged);
+  EXPECT_FALSE(staged->Exchange()) << "not written yet";
+  const std::string hidden = staged->temporary();
+  ASSERT_TRUE(staged->Write("new"));
+  ASSERT_TRUE(staged->Exchange());
+  EXPECT_EQ(IdentityOf(path), staged->identity());
+  staged.reset();
   EXPECT_EQ(ReadWholeFile(path), "new");
-  EXPECT_EQ(Entries(dir).size(), 1u);
-}
-
-TEST(SetAsideFile, ANameThatHeldNothingIsEmptiedAgain) {
-  test::TempDir dir;
-  const std::string path = dir.File("atlas_1.png");
-  std::optional<SetAsideFile> aside = SetAsideFile::Take(path);
-  ASSERT_TRUE(aside);
-  dir.Write("atlas_1.png", "new");
-  EXPECT_TRUE(aside->PutBack());
-  EXPECT_EQ(Entries(dir), std::vector<std::string>{});
-}
-
-TEST(SetAsideFile, AFolderOrALinkToOneIsNeverMoved) {
-  test::TempDir dir;
-  std::filesystem::create_directory(dir.File("atlas_0.png"));
-  std::filesystem::create_directory_symlink(dir.File("atlas_0.png"), dir.File("atlas_1.png"));
-  EXPECT_FALSE(SetAsideFile::Take(dir.File("atlas_0.png")));
-  EXPECT_FALSE(SetAsideFile::Take(dir.File("atlas_1.png")));
-  EXPECT_EQ(FileType(dir.File("atlas_0.png")), PathType::Folder);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("atlas_1.png")));
-  EXPECT_EQ(Entries(dir).size(), 2u);
+  EXPECT_EQ(ReadWholeFile(hidden), "old") << "the object no longer owns the name";
 }
 
 }  // namespace

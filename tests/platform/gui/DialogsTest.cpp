@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -244,6 +245,18 @@ TEST_F(QtDialogs, BoxesTakeTheApplicationTitleAndConfirmationsAnswerOkOrCancel) 
     box.button(QMessageBox::Ok)->click();
   });
   Notify("Unable to load project '/x.ornivel'");
+}
+
+// Enter and Escape both answer Cancel: a key pressed by habit keeps the work.
+TEST_F(QtDialogs, ConfirmationsTakeCancelForEnterAndEscape) {
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    WhenOpen<QMessageBox>([key](QMessageBox& box) {
+      EXPECT_EQ(static_cast<QAbstractButton*>(box.defaultButton()), box.button(QMessageBox::Cancel));
+      EXPECT_EQ(box.escapeButton(), box.button(QMessageBox::Cancel));
+      QTest::keyClick(&box, key);
+    });
+    EXPECT_FALSE(Confirm("Your project is not saved.\nAre you sure?", true)) << key;
+  }
 }
 
 TEST_F(QtDialogs, TheColourRequesterShowsAndGivesBackTheSharedCustomColours) {
