@@ -3,7 +3,7 @@
 
 #include "platform/gui/InputState.h"
 #include "platform/gui/SystemDialogs.h"
-#include "toolkit/helpers/DesktopServices.h"
+#include "toolkit/system/DesktopServices.h"
 
 namespace ornivel::app {
 

@@ -15,7 +15,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "platform/gui/SystemDialogs.h"
 #include "platform/text/TextConvert.h"
-#include "toolkit/helpers/Path.h"
+#include "toolkit/path/Path.h"
 
 namespace ornivel::app {
 

@@ -20,7 +20,7 @@
 #include "platform/gui/GuiDriver.h"
 #include "platform/gui/SystemDialogs.h"
 #include "platform/gui/Timer.h"
-#include "toolkit/helpers/SystemDriver.h"
+#include "toolkit/driver/SystemDriver.h"
 #include "toolkit/image/ImageToolKit.h"
 #include "toolkit/registry/RegistryKey.h"
 

@@ -12,7 +12,7 @@
 #include "platform/state/ModuleState.h"
 #include "platform/text/TextConvert.h"
 #include "toolkit/callbacks/Tick.h"
-#include "toolkit/helpers/Text.h"
+#include "toolkit/text/Text.h"
 #include "toolkit/xml/Language.h"
 
 namespace ornivel::app {

@@ -11,7 +11,7 @@
 #include "platform/gui/GuiDriver.h"
 #include "platform/gui/NativeHandles.h"
 #include "platform/gui/SystemDialogs.h"
-#include "toolkit/helpers/SystemExtras.h"
+#include "toolkit/system/SystemExtras.h"
 
 namespace ornivel::app {
 

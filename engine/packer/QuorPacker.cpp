@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "toolkit/helpers/Numbers.h"
+#include "toolkit/numbers/Numbers.h"
 
 namespace ornivel {
 

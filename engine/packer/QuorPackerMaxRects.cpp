@@ -7,7 +7,7 @@
 #include <limits>
 #include <span>
 
-#include "toolkit/helpers/SystemDriver.h"
+#include "toolkit/driver/SystemDriver.h"
 
 namespace ornivel {
 

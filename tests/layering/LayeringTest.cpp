@@ -90,7 +90,7 @@ TEST_P(CrossingTest, TellsACrossingIncludeFromAnAllowedOne) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, CrossingTest,
     ::testing::Values(
-        CrossingCase{"PlatformIncludesToolkit", "platform/text/X.h", "#include \"toolkit/helpers/Text.h\"", true},
+        CrossingCase{"PlatformIncludesToolkit", "platform/text/X.h", "#include \"toolkit/text/Text.h\"", true},
         CrossingCase{"PlatformIncludesEngine", "platform/stream/X.cpp", "#include \"engine/json/JSON.h\"", true},
         CrossingCase{"PlatformIncludesApp", "platform/gui/X.cpp", "#include \"app/gui/AutoMenu.h\"", true},
         CrossingCase{"PlatformIncludesPlatform", "platform/gui/X.cpp", "#include \"platform/events/EventChain.h\"",
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         CrossingCase{"AppIncludesEveryLayer", "app/core/X.cpp", "#include \"engine/build/MakePipeline.h\"", false},
         CrossingCase{"SpacesAroundTheHash", "engine/json/X.h", "  #  include \"app/core/AppState.h\"", true},
         CrossingCase{"AngleBracketsToo", "toolkit/png/X.h", "#include <engine/packer/QuorPacker.h>", true},
-        CrossingCase{"NotAnInclude", "platform/text/X.h", "// see toolkit/helpers/Text.h", false},
+        CrossingCase{"NotAnInclude", "platform/text/X.h", "// see toolkit/text/Text.h", false},
         CrossingCase{"QtInToolkit", "toolkit/callbacks/X.cpp", "#include <QTimer>", true},
         CrossingCase{"QtModuleHeaderInEngine", "engine/packer/X.cpp", "#include <qtwidgetsglobal.h>", true},
         CrossingCase{"QtInAppCore", "app/core/X.cpp", "#include <QString>", true},

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "toolkit/helpers/Colour.h"
+#include "toolkit/colour/Colour.h"
 
 namespace ornivel {
 
