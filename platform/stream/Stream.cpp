@@ -1,4 +1,5 @@
-// Stream helpers, memory streams, file streams and the path-based openers.
+// Stream helpers, memory streams, file streams and the openers of files and
+// embedded files.
 #include "platform/stream/Stream.h"
 
 #include <fcntl.h>
@@ -12,12 +13,9 @@
 #include "platform/bytes/ByteOrder.h"
 #include "platform/embed/EmbeddedFiles.h"
 #include "platform/filesystem/FileSystem.h"
-#include "platform/stream/HttpStream.h"
 
 namespace ornivel::platform {
 namespace {
-
-constexpr std::string_view kHttpPrefix = "http::";
 
 // A file opened with POSIX calls. Reads go through a buffer, so line-by-line
 // and byte-by-byte reading stays cheap; a write or seek drops the buffer.
@@ -174,7 +172,7 @@ bool MemoryStream::Seek(std::int64_t position) {
   return true;
 }
 
-std::unique_ptr<Stream> ReadStream(const std::string& path) {
+std::unique_ptr<Stream> ReadLocalStream(const std::string& path) {
   std::string_view view(path);
   if (view.starts_with(kIncbinPrefix)) {
     std::string_view name = view.substr(kIncbinPrefix.size());
@@ -182,7 +180,6 @@ std::unique_ptr<Stream> ReadStream(const std::string& path) {
     if (data == nullptr) return nullptr;
     return std::make_unique<MemoryStream>(data, IncbinLen(name));
   }
-  if (view.starts_with(kHttpPrefix)) return OpenHttpStream(view.substr(kHttpPrefix.size()));
   if (FileType(path) != PathType::File) return nullptr;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;

@@ -2,7 +2,8 @@
 // read back as a stream, and every way a download fails (a status error, a
 // slow server, a body over the cap, redirects to other schemes or without
 // end), each of which gives no stream.
-#include "platform/stream/HttpStream.h"
+#include "platform/http/HttpStream.h"
+#include "platform/http/PathStream.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>

@@ -2,7 +2,7 @@
 // size limits, into memory, and read from there like any other stream (it
 // seeks, and it is at its end when its position equals its size). Only http
 // and https are spoken, also when the server redirects. The "http::" path
-// prefix that leads here is Stream.h's ReadStream.
+// prefix that leads here is PathStream.h's ReadStream.
 #pragma once
 
 #include <chrono>

@@ -1,5 +1,5 @@
 // Bounded downloads with libcurl into read-only memory streams.
-#include "platform/stream/HttpStream.h"
+#include "platform/http/HttpStream.h"
 
 #include <curl/curl.h>
 
