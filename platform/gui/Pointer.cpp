@@ -70,8 +70,6 @@ void DestroyCursorHandle(std::int32_t handle) {
   }
 }
 
-int PointerShape() { return State().shape; }
-
 void SetPointer(int shape) {
   PointerState& state = State();
   if (shape == state.shape) {

@@ -142,7 +142,6 @@ std::uint64_t EndianReader::Number(std::size_t bytes) {
 std::uint8_t EndianReader::Byte() { return static_cast<std::uint8_t>(Number(1)); }
 std::uint16_t EndianReader::Short() { return static_cast<std::uint16_t>(Number(2)); }
 std::uint32_t EndianReader::Int() { return static_cast<std::uint32_t>(Number(4)); }
-std::uint64_t EndianReader::Long() { return Number(8); }
 
 std::int64_t MemoryStream::Size() const {
   return static_cast<std::int64_t>(view_ ? viewSize_ : bytes_.size());

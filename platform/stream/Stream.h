@@ -67,7 +67,6 @@ class EndianReader {
   std::uint8_t Byte();
   std::uint16_t Short();
   std::uint32_t Int();
-  std::uint64_t Long();
   void Bytes(void* buffer, std::size_t n) { stream_.ReadExact(buffer, n); }
   Stream& stream() { return stream_; }
 
