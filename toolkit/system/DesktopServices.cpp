@@ -3,16 +3,22 @@
 
 #include <utility>
 
+#include "platform/state/ModuleState.h"
+
 namespace ornivel {
 
 namespace {
-DesktopServices* installedServices = nullptr;
+
+struct DesktopServicesModule {
+  DesktopServices* installed = nullptr;
+};
+
+DesktopServices*& Installed() { return platform::ModuleState<DesktopServicesModule>().installed; }
+
 }  // namespace
 
-DesktopServices* InstallDesktopServices(DesktopServices* services) {
-  return std::exchange(installedServices, services);
-}
+DesktopServices* InstallDesktopServices(DesktopServices* services) { return std::exchange(Installed(), services); }
 
-DesktopServices* InstalledDesktopServices() { return installedServices; }
+DesktopServices* InstalledDesktopServices() { return Installed(); }
 
 }  // namespace ornivel
