@@ -51,6 +51,8 @@ class QuorAutoMenu : public QuorBaseGadget {
   virtual std::shared_ptr<QuorAutoMenuItem> BuildPath(const std::string& path);
   // The item of the fixed path; nullptr when it has none.
   virtual std::shared_ptr<QuorAutoMenuItem> GetItem(const std::string& path);
+  // The gadget's own list items stay reachable beside the menu's items.
+  using QuorBaseGadget::AddItem;
   // A new action item at the fixed path, inside the items of its leading
   // segments (made when missing), with the next menu tag, the hot key and
   // modifier of platform/gui/Menu.h, and its icon. With translate set the
