@@ -73,12 +73,6 @@ bool PrunedAway(std::span<const QuorPackerRect> list, std::size_t i) {
   return false;
 }
 
-// The usable side of a page side: border and spacing taken off both ends.
-std::int64_t UsableSide(int pageSide, int border, int spacing) {
-  return static_cast<std::int64_t>(pageSide) - 2 * static_cast<std::int64_t>(border) -
-         2 * static_cast<std::int64_t>(spacing);
-}
-
 }  // namespace
 
 QuorPackerMaxRects::QuorPackerMaxRects() { algorithm = "maxrects"; }

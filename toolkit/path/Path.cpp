@@ -13,7 +13,7 @@ std::string NormalisePath(std::string_view path, std::string_view separator, int
   std::string text;
   text.reserve(path.size());
   for (const char c : path) {
-    if (c == '\\' || c == '/') {
+    if (platform::IsPathSeparator(c)) {
       text += separator;
     } else {
       text += c;
@@ -61,7 +61,7 @@ std::string NearestExistingDir(std::string_view path) {
   // The root alone ("/", " \\ ") normalises to nothing; it is a folder all
   // the same.
   const std::size_t first = path.find_first_not_of(' ');
-  if (candidate.empty() && first != std::string_view::npos && (path[first] == '/' || path[first] == '\\')) {
+  if (candidate.empty() && first != std::string_view::npos && platform::IsPathSeparator(path[first])) {
     candidate = "/";
   }
   while (!candidate.empty()) {
