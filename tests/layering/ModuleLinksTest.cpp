@@ -191,13 +191,58 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"UnknownLibrary", "#include <string>", {"Foo::Foo"}, 1}),
     [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
-TEST(ModuleLinks, EveryModuleLinksExactlyWhatItsFilesInclude) {
+std::vector<Module> BuiltModules() {
   std::ifstream file(ORNIVEL_MODULE_LINKS);
-  ASSERT_TRUE(file) << "no module list at " << ORNIVEL_MODULE_LINKS;
-  const std::vector<Module> modules = ParseModuleLinks(file);
+  EXPECT_TRUE(file) << "no module list at " << ORNIVEL_MODULE_LINKS;
+  return ParseModuleLinks(file);
+}
+
+TEST(ModuleLinks, EveryModuleLinksExactlyWhatItsFilesInclude) {
+  const std::vector<Module> modules = BuiltModules();
   ASSERT_FALSE(modules.empty());
   const IncludeResolver resolver(ORNIVEL_SOURCE_DIR, ORNIVEL_QT_INCLUDE_DIR);
   for (const std::string& mismatch : LinkMismatches(resolver, modules)) ADD_FAILURE() << mismatch;
+}
+
+// Everything target links, directly or through the modules it links.
+std::set<std::string> LinkedThrough(const std::vector<Module>& modules, const std::string& target) {
+  std::map<std::string, const Module*> byTarget;
+  for (const Module& module : modules) byTarget[module.target] = &module;
+  std::set<std::string> reached;
+  std::vector<std::string> open = {target};
+  while (!open.empty()) {
+    const std::string next = open.back();
+    open.pop_back();
+    const auto found = byTarget.find(next);
+    if (found == byTarget.end()) continue;
+    for (const std::string& link : found->second->links) {
+      if (reached.insert(link).second) open.push_back(link);
+    }
+  }
+  return reached;
+}
+
+// The links that say what a module does not use: the packer needs no text,
+// pattern, web or image library, and the JSON values read streams, not
+// web addresses.
+TEST(ModuleLinks, ModulesLinkNoLibraryOfAJobTheyDoNotDo) {
+  struct Rule {
+    const char* target;
+    std::vector<std::string> never;
+  };
+  const Rule rules[] = {
+      {"ornivel_engine_packer", {"PkgConfig::ICU", "PkgConfig::PCRE2", "CURL::libcurl", "FreeImage::FreeImage"}},
+      {"ornivel_engine_json", {"CURL::libcurl", "FreeImage::FreeImage"}},
+      {"ornivel_platform_stream", {"CURL::libcurl"}},
+  };
+  const std::vector<Module> modules = BuiltModules();
+  for (const Rule& rule : rules) {
+    const std::set<std::string> linked = LinkedThrough(modules, rule.target);
+    EXPECT_FALSE(linked.empty()) << rule.target << " is not among the modules";
+    for (const std::string& library : rule.never) {
+      EXPECT_FALSE(linked.contains(library)) << rule.target << " links " << library;
+    }
+  }
 }
 
 }  // namespace
