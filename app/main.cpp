@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "app/core/AppActions.h"
+#include "platform/state/ModuleState.h"
 
 namespace {
 
@@ -23,25 +24,30 @@ bool Set(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-QtMessageHandler passOn = nullptr;
-bool platformUp = false;
+struct MainModule {
+  // The message handler installed before ours.
+  QtMessageHandler passOn = nullptr;
+  bool platformUp = false;
+};
+
+MainModule& Module() { return ornivel::platform::ModuleState<MainModule>(); }
 
 // Until the platform is up, its own complaints about the display ("qt.qpa"
 // messages) only repeat what the one line says, and its abort is replaced by
 // that line. Every other message is passed on as usual.
 void StartUpMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (!platformUp) {
+  if (!Module().platformUp) {
     if (type == QtFatalMsg && text.contains(QStringLiteral("platform plugin"))) {
       std::fputs(kNoDisplay, stderr);
       std::_Exit(1);
     }
     if (context.category != nullptr && std::strncmp(context.category, "qt.qpa", 6) == 0) return;
   }
-  if (passOn != nullptr) passOn(type, context, text);
+  if (Module().passOn != nullptr) Module().passOn(type, context, text);
 }
 
 // Runs once the application object, with its platform, exists.
-void MarkPlatformUp() { platformUp = true; }
+void MarkPlatformUp() { Module().platformUp = true; }
 
 }  // namespace
 
@@ -52,7 +58,7 @@ int main() {
     std::fputs(kNoDisplay, stderr);
     return 1;
   }
-  passOn = qInstallMessageHandler(StartUpMessage);
+  Module().passOn = qInstallMessageHandler(StartUpMessage);
   ornivel::app::ProgramEntry();
   return 0;
 }

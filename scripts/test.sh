@@ -2,11 +2,12 @@
 # Builds Ornivel with AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # every test, then runs the tests of the code that uses worker threads (the
 # debug log, the worker pool, the PNG encoder, the image loads, the make's
-# collector and page output) once more under ThreadSanitizer, then replays
-# the image decode corpus and test images in a build without sanitizers,
-# then a short run of each fuzz target (scripts/fuzz.sh --smoke). A failing
-# test, a sanitizer finding, an input that kills the plain build or a broken
-# fuzz target makes it exit non-zero.
+# collector and page output) once more under ThreadSanitizer, then builds
+# every target with clang and without sanitizers and replays the image
+# decode corpus and test images in that build, then a short run of each fuzz
+# target (scripts/fuzz.sh --smoke). A failing test, a sanitizer finding, a
+# warning of either compiler, an input that kills the plain build or a
+# broken fuzz target makes it exit non-zero.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$top/scripts/install-deps.sh" --fuzz
@@ -42,14 +43,17 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   GTEST_FILTER='-*/Page4096:*/FullyTransparent:*/Side2048:*GifCompose*:AnimationTest.*' \
   ctest --test-dir "$tsan" --output-on-failure --parallel "$(nproc)" -R "$pattern"
 
-# The image library is not instrumented: a bad read of its own that lands
-# in mapped memory passes the sanitizers unseen. A build without them, of
-# the decode fuzz target and the modules it needs only, runs it on its
-# corpus and on the test images, one child process per file, and fails on a
-# signal.
-plain="$top/build-plain"
-cmake -S "$top" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORNIVEL_GUI=OFF -DORNIVEL_FUZZ_REPLAY=ON
-cmake --build "$plain" --parallel --target replay_image_decode
+# clang warns where GCC does not (-Woverloaded-virtual is part of its
+# -Wall): every target, the Qt layers, the tests, the benchmarks and the
+# replay targets included, builds with clang and -Werror as well. That build
+# has no sanitizers, for the image library is not instrumented: a bad read
+# of its own that lands in mapped memory passes the sanitizers unseen, so
+# the decode target replays its corpus and the test images there, one child
+# process per file, and fails on a signal.
+plain="$top/build-clang"
+cmake -S "$top" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DORNIVEL_FUZZ_REPLAY=ON -DORNIVEL_BENCH=ON
+cmake --build "$plain" --parallel
 "$plain/fuzz/replay_image_decode" "$top/fuzz/corpus/image_decode" "$top/tests/data/image"
 
 bash "$top/scripts/fuzz.sh" --smoke

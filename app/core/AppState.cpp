@@ -1,12 +1,11 @@
 // The one application state of the process.
 #include "app/core/AppState.h"
 
+#include "platform/state/ModuleState.h"
+
 namespace ornivel::app {
 
-AppState& State() {
-  static AppState state;
-  return state;
-}
+AppState& State() { return platform::ModuleState<AppState>(); }
 
 void ResetState() { State() = AppState{}; }
 

@@ -3,7 +3,8 @@
 
 #include "platform/gui/InputState.h"
 #include "platform/gui/SystemDialogs.h"
-#include "toolkit/helpers/DesktopServices.h"
+#include "platform/state/ModuleState.h"
+#include "toolkit/system/DesktopServices.h"
 
 namespace ornivel::app {
 
@@ -23,9 +24,8 @@ class GuiDesktopServices : public DesktopServices {
 }  // namespace
 
 void InstallDesktopBridge() {
-  static GuiDesktopServices services;
   platform::TrackInputState();
-  InstallDesktopServices(&services);
+  InstallDesktopServices(&platform::ModuleState<GuiDesktopServices>());
 }
 
 }  // namespace ornivel::app

@@ -1,4 +1,4 @@
-// The toolkit's desktop services (toolkit/helpers/DesktopServices.h) over
+// The toolkit's desktop services (toolkit/system/DesktopServices.h) over
 // the GUI layer: the file-list requester of the system dialogs, the key and
 // mouse-button states of the input tracker and the pointer position. The
 // application installs them at start-up, so the toolkit and the platform's

@@ -15,7 +15,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "platform/gui/SystemDialogs.h"
 #include "platform/text/TextConvert.h"
-#include "toolkit/helpers/Path.h"
+#include "toolkit/path/Path.h"
 
 namespace ornivel::app {
 
@@ -34,7 +34,7 @@ void SettingChanged() {
 // and one "/" at the end. An absolute path keeps its leading "/"; a relative
 // one stays relative, whatever blanks are trimmed from its front.
 std::string FolderStart(const std::string& folder) {
-  const bool absolute = !folder.empty() && (folder.front() == '/' || folder.front() == '\\');
+  const bool absolute = !folder.empty() && platform::IsPathSeparator(folder.front());
   return NormalisePath(folder, "/", absolute ? 1 : 0) + "/";
 }
 

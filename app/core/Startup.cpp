@@ -20,7 +20,8 @@
 #include "platform/gui/GuiDriver.h"
 #include "platform/gui/SystemDialogs.h"
 #include "platform/gui/Timer.h"
-#include "toolkit/helpers/SystemDriver.h"
+#include "platform/state/ModuleState.h"
+#include "toolkit/driver/SystemDriver.h"
 #include "toolkit/image/ImageToolKit.h"
 #include "toolkit/registry/RegistryKey.h"
 
@@ -47,8 +48,7 @@ void SetUpModules() {
   SetupImageToolKitModule();
   AutoMenuModuleInit();
   platform::InitGuiDriver();
-  static GuiMessagePump pump;
-  InstallSystemDriver(&pump);
+  InstallSystemDriver(&platform::ModuleState<GuiMessagePump>());
   platform::InstallQtTimerService();
   InstallDesktopBridge();
   jsonNull();
@@ -98,12 +98,13 @@ void OpenRememberedProject() {
   std::exit(code);
 }
 
-// True on the first call with the flag only: the run-once guards.
-bool FirstCall(bool& ran) {
-  const bool first = !ran;
-  ran = true;
-  return first;
-}
+// The run-once guards of the program's entry and main program.
+struct StartupModule {
+  platform::OnceFlag entered;
+  platform::OnceFlag mainProgramRan;
+};
+
+StartupModule& Module() { return platform::ModuleState<StartupModule>(); }
 
 }  // namespace
 
@@ -125,26 +126,20 @@ void StartUp() {
 }
 
 void MainProgram() {
-  static bool ran = false;
-  if (!FirstCall(ran)) {
-    return;
-  }
-  StartUp();
-  // The hook consumes every event, so each wait returns nothing; it returns
-  // once an event has been handled, the one that asks for the end included.
-  for (;;) {
-    platform::WaitEvent();
-    if (State().exitCode) {
-      EndProgram(*State().exitCode);
+  platform::RunOnce(Module().mainProgramRan, [] {
+    StartUp();
+    // The hook consumes every event, so each wait returns nothing; it
+    // returns once an event has been handled, the one that asks for the end
+    // included.
+    for (;;) {
+      platform::WaitEvent();
+      if (State().exitCode) {
+        EndProgram(*State().exitCode);
+      }
     }
-  }
+  });
 }
 
-void ProgramEntry() {
-  static bool ran = false;
-  if (FirstCall(ran)) {
-    MainProgram();
-  }
-}
+void ProgramEntry() { platform::RunOnce(Module().entered, [] { MainProgram(); }); }
 
 }  // namespace ornivel::app

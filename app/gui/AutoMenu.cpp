@@ -12,13 +12,10 @@
 #include "platform/state/ModuleState.h"
 #include "platform/text/TextConvert.h"
 #include "toolkit/callbacks/Tick.h"
-#include "toolkit/helpers/Text.h"
+#include "toolkit/text/Text.h"
 #include "toolkit/xml/Language.h"
 
 namespace ornivel::app {
-
-std::int32_t AutoMenuActionId = -1;
-std::int32_t AutoMenuTickId = -1;
 
 namespace {
 
@@ -28,6 +25,9 @@ struct AutoMenuModule {
   // The emit hook, attached while there are menus.
   std::optional<int> hookId;
   platform::OnceFlag setUp;
+  // The ids of "Auto Menu Action" and "Auto Menu Tick".
+  std::int32_t actionId = -1;
+  std::int32_t tickId = -1;
 };
 
 // Never destroyed, like the callback module's state: menus alive at exit
@@ -235,7 +235,7 @@ std::int32_t QuorAutoMenu::SetItemTitle(const std::string& path, const std::stri
 }
 
 std::int32_t QuorAutoMenu::Popup(platform::Gadget* gadget, std::shared_ptr<QuorObject> extra) {
-  if (Window != nullptr || rootGadget == nullptr || AutoMenuTickId < 0) {
+  if (Window != nullptr || rootGadget == nullptr || AutoMenuTickId() < 0) {
     return 0;
   }
   QuorTickArguments arguments;
@@ -244,9 +244,9 @@ std::int32_t QuorAutoMenu::Popup(platform::Gadget* gadget, std::shared_ptr<QuorO
   arguments.callbackObject3 = std::move(extra);
   // One handler however many requests wait: each tick of this menu finds
   // it, and the last one takes it away.
-  AddCallback(AutoMenuTickId);
+  AddCallback(AutoMenuTickId());
   ++pendingPopups_;
-  CreateDelayTick(1, AutoMenuTickId, arguments);
+  CreateDelayTick(1, AutoMenuTickId(), arguments);
   return 0;
 }
 
@@ -284,14 +284,14 @@ std::optional<platform::GuiEvent> QuorAutoMenu::OnEvent(const platform::GuiEvent
 
 std::int32_t QuorAutoMenu::OnCallback(std::int32_t id, quorCallbackData* data) {
   QuorBaseGadget::OnCallback(id, data);
-  if (id != AutoMenuTickId || data == nullptr || data->object1.get() != static_cast<QuorObject*>(this)) {
+  if (id != AutoMenuTickId() || data == nullptr || data->object1.get() != static_cast<QuorObject*>(this)) {
     return 0;
   }
   if (pendingPopups_ > 0) {
     --pendingPopups_;
   }
   if (pendingPopups_ == 0) {
-    RemoveCallback(AutoMenuTickId);
+    RemoveCallback(AutoMenuTickId());
   }
   // Shown over a gadget that is still there; popping up returns at once, so
   // the tick pass goes on while the menu is open.
@@ -366,13 +366,16 @@ std::shared_ptr<QuorAutoMenu> CreateAutoMenu(platform::Gadget* window, std::int3
 
 const QuorAutoMenuList* AllAutoMenus() { return Module().menus.get(); }
 
+std::int32_t AutoMenuActionId() { return Module().actionId; }
+std::int32_t AutoMenuTickId() { return Module().tickId; }
+
 void AutoMenuModuleInit() {
   platform::RunOnce(Module().setUp, [] {
     // The base gadget's set-up sets up the GUI driver and the callback
     // module first.
     BaseGadgetModuleInit();
-    AutoMenuActionId = RegisterCallbackId("Auto Menu Action");
-    AutoMenuTickId = RegisterCallbackId("Auto Menu Tick");
+    Module().actionId = RegisterCallbackId("Auto Menu Action");
+    Module().tickId = RegisterCallbackId("Auto Menu Tick");
   });
 }
 

@@ -51,6 +51,8 @@ class QuorAutoMenu : public QuorBaseGadget {
   virtual std::shared_ptr<QuorAutoMenuItem> BuildPath(const std::string& path);
   // The item of the fixed path; nullptr when it has none.
   virtual std::shared_ptr<QuorAutoMenuItem> GetItem(const std::string& path);
+  // The gadget's own list items stay reachable beside the menu's items.
+  using QuorBaseGadget::AddItem;
   // A new action item at the fixed path, inside the items of its leading
   // segments (made when missing), with the next menu tag, the hot key and
   // modifier of platform/gui/Menu.h, and its icon. With translate set the
@@ -148,10 +150,10 @@ const QuorAutoMenuList* AllAutoMenus();
 // "Auto Menu Action": object1 the menu, object2 the item, object3 the extra
 // of the menu action (the one given to Popup), string1 the item's path,
 // string2 its value.
-extern std::int32_t AutoMenuActionId;
+std::int32_t AutoMenuActionId();
 // "Auto Menu Tick": object1 the menu, object2 the gadget to show it over,
 // object3 the extra; fired by the one-shot tick of a pop-up.
-extern std::int32_t AutoMenuTickId;
+std::int32_t AutoMenuTickId();
 
 // The auto-menu module's set-up; runs once. Sets up the base-gadget module
 // (with the GUI driver, the callback and language modules), then registers

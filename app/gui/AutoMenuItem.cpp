@@ -108,7 +108,7 @@ std::int32_t QuorAutoMenuAction::OnAction(std::shared_ptr<QuorObject> extra) {
   data->object3 = std::move(extra);
   data->string1 = path;
   data->string2 = value;
-  FireCallback(AutoMenuActionId, data);
+  FireCallback(AutoMenuActionId(), data);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/embed/EmbeddedFiles.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/gui/Pointer.h"
+#include "platform/state/ModuleState.h"
 #include "platform/stream/Stream.h"
 
 namespace ornivel::app {
@@ -29,9 +30,12 @@ constexpr std::int64_t kHeaderSize = 6;
 constexpr std::int64_t kEntrySize = 16;
 constexpr std::int64_t kHotspotInEntry = 4;
 
+struct CustomPointerModule {
+  std::map<std::string, std::shared_ptr<QuorCustomPointer>> pointers;
+};
+
 std::map<std::string, std::shared_ptr<QuorCustomPointer>>& CustomPointers() {
-  static std::map<std::string, std::shared_ptr<QuorCustomPointer>> pointers;
-  return pointers;
+  return platform::ModuleState<CustomPointerModule>().pointers;
 }
 
 // The hot spot of image index of a cursor file's bytes; nothing when they

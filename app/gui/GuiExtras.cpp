@@ -11,7 +11,8 @@
 #include "platform/gui/GuiDriver.h"
 #include "platform/gui/NativeHandles.h"
 #include "platform/gui/SystemDialogs.h"
-#include "toolkit/helpers/SystemExtras.h"
+#include "platform/state/ModuleState.h"
+#include "toolkit/system/SystemExtras.h"
 
 namespace ornivel::app {
 
@@ -42,18 +43,21 @@ void TakeBorderOff(QWidget* widget) {
   }
 }
 
-std::int32_t negativeIdCounter = 0;
+struct GuiExtrasModule {
+  platform::OnceFlag setUp;
+  // The last id NextNegativeId gave.
+  std::int32_t negativeIdCounter = 0;
+};
+
+GuiExtrasModule& Module() { return platform::ModuleState<GuiExtrasModule>(); }
 
 }  // namespace
 
 void GuiExtrasModuleInit() {
-  static bool done = false;
-  if (done) {
-    return;
-  }
-  done = true;
-  platform::InitGuiDriver();
-  InitSystemExModule();
+  platform::RunOnce(Module().setUp, [] {
+    platform::InitGuiDriver();
+    InitSystemExModule();
+  });
 }
 
 std::int32_t GadgetHandle(platform::Gadget* gadget) {
@@ -198,6 +202,6 @@ int NotifyWithTitle(const std::string& title, const std::string& text) {
   return 0;
 }
 
-std::int32_t NextNegativeId() { return --negativeIdCounter; }
+std::int32_t NextNegativeId() { return --Module().negativeIdCounter; }
 
 }  // namespace ornivel::app

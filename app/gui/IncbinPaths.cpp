@@ -2,8 +2,8 @@
 #include "app/gui/IncbinPaths.h"
 
 #include "platform/embed/EmbeddedFiles.h"
-#include "toolkit/helpers/IncbinCopy.h"
-#include "toolkit/helpers/Path.h"
+#include "toolkit/incbin/IncbinCopy.h"
+#include "toolkit/path/Path.h"
 
 namespace ornivel::app {
 

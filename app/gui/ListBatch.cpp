@@ -6,15 +6,17 @@
 #include "app/gui/GuiExtras.h"
 #include "platform/gui/ListInsert.h"
 #include "platform/gui/NativeHandles.h"
+#include "platform/state/ModuleState.h"
 
 namespace ornivel::app {
 
 namespace {
 
-ListBatchLocks& ActiveListBatchLocks() {
-  static ListBatchLocks locks;
-  return locks;
-}
+struct ListBatchModule {
+  ListBatchLocks active;
+};
+
+ListBatchLocks& ActiveListBatchLocks() { return platform::ModuleState<ListBatchModule>().active; }
 
 }  // namespace
 

@@ -30,12 +30,10 @@ std::string CouldNotOpenSourcePath(const std::string& path) {
   return "Couldn't open source path '" + path + "'";
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
 // The path without separators at its end ("sprites/" gives "sprites", "/"
 // gives ""), so joining a name adds exactly one.
 std::string_view WithoutTrailingSeparators(std::string_view path) {
-  while (!path.empty() && IsSeparator(path.back())) path.remove_suffix(1);
+  while (!path.empty() && platform::IsPathSeparator(path.back())) path.remove_suffix(1);
   return path;
 }
 
@@ -198,10 +196,7 @@ int CollectImages(std::string& message) {
 }
 
 int PackAtlas(const TAtlas& atlas, std::string& message) {
-  if (!IsUsableDestination(atlas.destinationPath)) {
-    message = "Invalid destination path";
-    return 0;
-  }
+  if (!CheckDestinationPath(atlas.destinationPath, message)) return 0;
   if (atlas.sourcePaths.empty()) {
     message = "No valid source paths specified";
     return 0;
@@ -303,6 +298,12 @@ int IsUsableDestination(const std::string& path) {
                  !platform::StripDir(path).empty()
              ? 1
              : 0;
+}
+
+int CheckDestinationPath(const std::string& path, std::string& message) {
+  if (IsUsableDestination(path)) return 1;
+  message = "Invalid destination path";
+  return 0;
 }
 
 int HasSourcePaths() {

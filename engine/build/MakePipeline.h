@@ -65,6 +65,11 @@ int ValidateAtlas(std::string& message);
 // does not name an existing folder and ends in a file name ("out/" does not).
 int IsUsableDestination(const std::string& path);
 
+// The make's own check of its destination, with its one text: 1 when
+// IsUsableDestination(path), else 0 with message "Invalid destination path".
+// "Make All"'s ValidateAtlas states the same rule as "Invalid destination".
+int CheckDestinationPath(const std::string& path, std::string& message);
+
 // 1 when the current atlas has at least one source path.
 int HasSourcePaths();
 

@@ -1,23 +1,27 @@
 #include "engine/build/MakeState.h"
 
 #include "engine/build/MakePipeline.h"
+#include "platform/state/ModuleState.h"
 
 namespace ornivel {
 
-std::shared_ptr<TAtlas>& currentAtlas() {
-  static std::shared_ptr<TAtlas> atlas;
-  return atlas;
-}
+namespace {
 
-TImportedImageList& importedImages() {
-  static TImportedImageList images;
-  return images;
-}
+struct MakeModule {
+  std::shared_ptr<TAtlas> currentAtlas;
+  TImportedImageList importedImages;
+  TExporterRegistry exporters;
+};
 
-TExporterRegistry& exporters() {
-  static TExporterRegistry registry;
-  return registry;
-}
+MakeModule& Module() { return platform::ModuleState<MakeModule>(); }
+
+}  // namespace
+
+std::shared_ptr<TAtlas>& currentAtlas() { return Module().currentAtlas; }
+
+TImportedImageList& importedImages() { return Module().importedImages; }
+
+TExporterRegistry& exporters() { return Module().exporters; }
 
 std::shared_ptr<TExporter> FindExporter(const std::string& name) {
   const TExporterRegistry& registry = exporters();

@@ -7,6 +7,7 @@
 
 #include "engine/build/MakeState.h"
 #include "engine/packer/QuorPacker.h"
+#include "platform/state/ModuleState.h"
 #include "toolkit/image/ImagePngEncode.h"
 #include "toolkit/image/ImageToolKit.h"
 #include "toolkit/parallel/WorkerPool.h"
@@ -89,10 +90,15 @@ int IsPageItem(const TImportedImage& item, int page) {
   return page == 0 ? 1 : 0;
 }
 
-TPageEncoder& BandedPngPages() {
-  static TBandedPngPages encoder;
-  return encoder;
-}
+namespace {
+
+struct PageOutputModule {
+  TBandedPngPages encoder;
+};
+
+}  // namespace
+
+TPageEncoder& BandedPngPages() { return platform::ModuleState<PageOutputModule>().encoder; }
 
 int WritePages(TAtlasOutput& output, const QuorPacker& packer, int pageCount, int bleeding,
                TPageWriter& writer, std::string& message) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "toolkit/helpers/Numbers.h"
+#include "toolkit/numbers/Numbers.h"
 
 namespace ornivel {
 
@@ -155,13 +155,14 @@ int QuorPacker::BestFit(int smallestSide, int largestSide) {
 
 int QuorPacker::FitOnOnePage(int smallest, int largest) {
   const RectBounds bounds = MeasureRects(rects);
-  const std::int64_t margin = 2 * static_cast<std::int64_t>(border) + 2 * static_cast<std::int64_t>(spacing);
+  // What the border and the spacing take off a page side.
+  const std::int64_t margin = -UsableSide(0, border, spacing);
   const int start = std::max(PowerOfTwoFloor(ClampToInt(bounds.longestSide + margin)), smallest);
   // A start of 0 (nothing to place and no margin) is followed by 1, so the
   // sides always grow.
   for (std::int64_t side = start; side <= largest; side = side == 0 ? 1 : 2 * side) {
     Width = Height = static_cast<int>(side);
-    if (MayHoldAll(bounds, spacing, side - margin) && RepackOnOnePage() != 0) return 1;
+    if (MayHoldAll(bounds, spacing, UsableSide(side, border, spacing)) && RepackOnOnePage() != 0) return 1;
   }
   return 0;
 }
@@ -173,9 +174,12 @@ int QuorPacker::FitOnSplitPages(int largest) {
   return errorsTotal == 0 ? 1 : 0;
 }
 
+std::int64_t UsableSide(std::int64_t pageSide, int border, int spacing) {
+  return pageSide - 2 * static_cast<std::int64_t>(border) - 2 * static_cast<std::int64_t>(spacing);
+}
+
 std::int64_t LargestPlaceableSide(int largestSide, int border, int spacing) {
-  return static_cast<std::int64_t>(PowerOfTwoFloor(largestSide)) - 2 * static_cast<std::int64_t>(border) -
-         2 * static_cast<std::int64_t>(spacing);
+  return UsableSide(PowerOfTwoFloor(largestSide), border, spacing);
 }
 
 }  // namespace ornivel

@@ -108,6 +108,10 @@ class QuorPacker {
   int FitOnSplitPages(int largest);
 };
 
+// The side of a page left for rectangles: pageSide less the border and the
+// spacing at both ends. Below 0 when they take more than the page.
+std::int64_t UsableSide(std::int64_t pageSide, int border, int spacing);
+
 // The longest side a rectangle can have and still be placed by BestFit(any
 // smallest side, largestSide) of a packer with this border and spacing: the
 // usable side of the largest page, PowerOfTwoFloor(largestSide) less border

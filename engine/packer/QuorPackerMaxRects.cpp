@@ -7,7 +7,7 @@
 #include <limits>
 #include <span>
 
-#include "toolkit/helpers/SystemDriver.h"
+#include "toolkit/driver/SystemDriver.h"
 
 namespace ornivel {
 
@@ -71,12 +71,6 @@ bool PrunedAway(std::span<const QuorPackerRect> list, std::size_t i) {
     if (j > i || !QuorPackerMaxRects::IsContainedIn(list[j], list[i])) return true;
   }
   return false;
-}
-
-// The usable side of a page side: border and spacing taken off both ends.
-std::int64_t UsableSide(int pageSide, int border, int spacing) {
-  return static_cast<std::int64_t>(pageSide) - 2 * static_cast<std::int64_t>(border) -
-         2 * static_cast<std::int64_t>(spacing);
 }
 
 }  // namespace

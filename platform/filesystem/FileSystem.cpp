@@ -19,11 +19,9 @@
 namespace ornivel::platform {
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
 std::size_t LastSeparator(std::string_view path) {
   for (std::size_t i = path.size(); i > 0; --i) {
-    if (IsSeparator(path[i - 1])) return i - 1;
+    if (IsPathSeparator(path[i - 1])) return i - 1;
   }
   return std::string_view::npos;
 }

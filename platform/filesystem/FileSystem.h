@@ -72,6 +72,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // no partial file stays (a device written through a link is left alone).
 bool WriteWholeFile(const std::string& path, std::string_view bytes);
 
+// True for "/" and "\": the characters at which path texts are split into
+// segments (the splits below, the path helpers, the make's folder joins).
+constexpr bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
 // Path splits. The last segment is the text after the last "\" or "/".
 // ExtractDir: everything before the last separator ("" without one).
 std::string ExtractDir(std::string_view path);

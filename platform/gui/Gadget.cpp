@@ -14,15 +14,17 @@
 #include "platform/gui/IconStrip.h"
 #include "platform/gui/NativeHandles.h"
 #include "platform/pixmap/Pixmap.h"
+#include "platform/state/ModuleState.h"
 
 namespace ornivel::platform {
 
 namespace {
 
-std::vector<std::unique_ptr<Gadget>>& TopLevel() {
-  static std::vector<std::unique_ptr<Gadget>> gadgets;
-  return gadgets;
-}
+struct GadgetModule {
+  std::vector<std::unique_ptr<Gadget>> topLevel;
+};
+
+std::vector<std::unique_ptr<Gadget>>& TopLevel() { return ModuleState<GadgetModule>().topLevel; }
 
 // The proxies met walking from a gadget through the gadgets they stand for,
 // in order, and where the walk ended: the first gadget that is no proxy

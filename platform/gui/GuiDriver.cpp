@@ -6,15 +6,24 @@
 #include <QFont>
 
 #include "platform/gui/Gadget.h"
+#include "platform/state/ModuleState.h"
 
 namespace ornivel::platform {
 
 namespace {
 
-bool pumping = false;
-// The application object InitGuiDriver made; nullptr when the process made
-// its own, or before.
-QApplication* ownApplication = nullptr;
+struct GuiDriverModule {
+  bool pumping = false;
+  // The application object InitGuiDriver made; nullptr when the process
+  // made its own, or before.
+  QApplication* ownApplication = nullptr;
+  // Qt keeps references to argc and argv for the application's life.
+  int argc = 1;
+  char name[8] = "ornivel";
+  char* argv[2] = {name, nullptr};
+};
+
+GuiDriverModule& Module() { return ModuleState<GuiDriverModule>(); }
 
 // The layouts place gadgets at fixed pixel sizes made for a desktop font
 // about 11 pixels high and narrow; Qt's larger default would cut the
@@ -33,29 +42,28 @@ void InitGuiDriver() {
     UseLayoutFont();
     return;
   }
-  // Qt keeps references to argc and argv for the application's life.
-  static int argc = 1;
-  static char name[] = "ornivel";
-  static char* argv[] = {name, nullptr};
+  GuiDriverModule& module = Module();
   // Lives until ShutDownGuiDriver: the program's end request is carried out
   // by the main loop, outside every handler, where the application can go.
-  ownApplication = new QApplication(argc, argv);
+  module.ownApplication = new QApplication(module.argc, module.argv);
   UseLayoutFont();
 }
 
 void ShutDownGuiDriver() {
   FreeAllGadgets();
-  delete ownApplication;
-  ownApplication = nullptr;
+  GuiDriverModule& module = Module();
+  delete module.ownApplication;
+  module.ownApplication = nullptr;
 }
 
 void ProcessPendingMessages() {
-  if (pumping || QCoreApplication::instance() == nullptr) {
+  GuiDriverModule& module = Module();
+  if (module.pumping || QCoreApplication::instance() == nullptr) {
     return;
   }
-  pumping = true;
+  module.pumping = true;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  pumping = false;
+  module.pumping = false;
 }
 
 }  // namespace ornivel::platform

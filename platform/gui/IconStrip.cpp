@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "platform/stream/Stream.h"
+#include "platform/http/PathStream.h"
 
 namespace ornivel::platform {
 

@@ -11,6 +11,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/state/ModuleState.h"
+
 namespace ornivel::platform {
 
 namespace {
@@ -166,20 +168,29 @@ class InputStateTracker : public QObject {
   std::map<quint32, std::vector<int>> keysOfScanCode_;
 };
 
-InputStateTracker* tracker = nullptr;
+struct InputStateModule {
+  // Owned by the application object; nullptr once it went, or before.
+  InputStateTracker* tracker = nullptr;
+};
+
+InputStateModule& Module() { return ModuleState<InputStateModule>(); }
 
 }  // namespace
 
 void TrackInputState() {
-  if (tracker != nullptr || QCoreApplication::instance() == nullptr) return;
+  InputStateModule& module = Module();
+  if (module.tracker != nullptr || QCoreApplication::instance() == nullptr) return;
   // Owned by the application object, so it goes with it.
-  tracker = new InputStateTracker;
-  tracker->setParent(QCoreApplication::instance());
-  QCoreApplication::instance()->installEventFilter(tracker);
-  QObject::connect(tracker, &QObject::destroyed, [] { tracker = nullptr; });
+  module.tracker = new InputStateTracker;
+  module.tracker->setParent(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(module.tracker);
+  QObject::connect(module.tracker, &QObject::destroyed, [] { Module().tracker = nullptr; });
 }
 
-bool VirtualKeyDown(int virtualKey) { return tracker != nullptr && tracker->IsDown(virtualKey); }
+bool VirtualKeyDown(int virtualKey) {
+  const InputStateTracker* tracker = Module().tracker;
+  return tracker != nullptr && tracker->IsDown(virtualKey);
+}
 
 std::optional<std::array<int, 2>> PointerScreenPosition() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return std::nullopt;

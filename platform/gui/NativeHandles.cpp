@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/gui/HandleIds.h"
+#include "platform/state/ModuleState.h"
 
 namespace ornivel::platform {
 
@@ -36,10 +37,7 @@ struct HandleTable {
 
 };
 
-HandleTable& Table() {
-  static HandleTable table;
-  return table;
-}
+HandleTable& Table() { return ModuleState<HandleTable>(); }
 
 }  // namespace
 

@@ -135,12 +135,6 @@ PanelGadget* PlacePanel(std::unique_ptr<PanelGadget> panel, Gadget* group, int x
   return placed;
 }
 
-void SetPanelColour(Gadget* panel, int red, int green, int blue) {
-  if (PanelGadget* real = AsPanel(panel)) {
-    real->SetColour(red, green, blue);
-  }
-}
-
 void SetPanelPicture(Gadget* panel, std::shared_ptr<const Pixmap> picture, int flags) {
   if (PanelGadget* real = AsPanel(panel)) {
     real->SetPicture(std::move(picture), flags);

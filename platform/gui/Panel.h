@@ -95,7 +95,6 @@ PanelGadget* PlacePanel(std::unique_ptr<PanelGadget> panel, Gadget* group, int x
 
 // The toolkit's own panel operations on any gadget; other gadgets than
 // panels (and nullptr) are left alone. Proxies answer for their gadget.
-void SetPanelColour(Gadget* panel, int red, int green, int blue);
 void SetPanelPicture(Gadget* panel, std::shared_ptr<const Pixmap> picture, int flags);
 void SetPanelTranslucency(Gadget* panel, float translucency);
 

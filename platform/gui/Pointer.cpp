@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/gui/HandleIds.h"
+#include "platform/state/ModuleState.h"
 
 namespace ornivel::platform {
 
@@ -23,10 +24,7 @@ struct PointerState {
   bool overriding = false;
 };
 
-PointerState& State() {
-  static PointerState state;
-  return state;
-}
+PointerState& State() { return ModuleState<PointerState>(); }
 
 void ShowOverride(const QCursor& cursor) {
   PointerState& state = State();
@@ -69,8 +67,6 @@ void DestroyCursorHandle(std::int32_t handle) {
     ShowDefault();
   }
 }
-
-int PointerShape() { return State().shape; }
 
 void SetPointer(int shape) {
   PointerState& state = State();

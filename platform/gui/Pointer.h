@@ -21,15 +21,13 @@ std::int32_t CreateCursorHandle(const QImage& picture, int hotX, int hotY);
 // showing, the default pointer shows instead. Unknown handles: nothing.
 void DestroyCursorHandle(std::int32_t handle);
 
-// The standard shape last carried out; -1 while a cursor of a handle shows.
-int PointerShape();
-
-// Shows a standard shape, unless it is PointerShape() already. Every shape
-// number shows the default arrow.
+// Shows a standard shape, unless it is the standard shape last carried out
+// (none while a cursor of a handle shows). Every shape number shows the
+// default arrow.
 void SetPointer(int shape);
 
 // Shows the cursor of handle now, makes it the current cursor and forgets
-// the standard shape (PointerShape() gives -1), so the next SetPointer is
+// the standard shape last carried out, so the next SetPointer is
 // carried out whatever its shape. A handle that names no cursor (0, never
 // made, destroyed) changes nothing: the pointer never vanishes.
 void ShowCursorHandle(std::int32_t handle);

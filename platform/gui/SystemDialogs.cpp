@@ -12,15 +12,12 @@
 #include "platform/filesystem/FileSystem.h"
 #include "platform/gui/FileFilter.h"
 #include "platform/gui/GadgetTree.h"
+#include "platform/state/ModuleState.h"
 
 namespace ornivel::platform {
 
 namespace {
 
-std::string& Title() {
-  static std::string title = "Ornivel";
-  return title;
-}
 
 // Opens the dialog at startPath: a folder as it is, a file by its folder with
 // its name filled in.
@@ -165,29 +162,30 @@ class QtSystemDialogs : public SystemDialogs {
   }
 };
 
-std::shared_ptr<CustomColourArray>& CustomColours() {
-  static std::shared_ptr<CustomColourArray> colours =
+struct SystemDialogsModule {
+  std::string title = "Ornivel";
+  std::shared_ptr<CustomColourArray> customColours =
       std::make_shared<CustomColourArray>(kCustomColourCount, 0xFFFFFF);
-  return colours;
-}
+  QtSystemDialogs qtDialogs;
+  // The dialogs installed in place of Qt's; nullptr: Qt's.
+  SystemDialogs* installed = nullptr;
+};
 
-SystemDialogs* installed = nullptr;
+SystemDialogsModule& Module() { return ModuleState<SystemDialogsModule>(); }
+
+std::shared_ptr<CustomColourArray>& CustomColours() { return Module().customColours; }
 
 }  // namespace
 
 SystemDialogs& CurrentSystemDialogs() {
-  static QtSystemDialogs qtDialogs;
-  return installed != nullptr ? *installed : qtDialogs;
+  SystemDialogsModule& module = Module();
+  return module.installed != nullptr ? *module.installed : module.qtDialogs;
 }
 
-SystemDialogs* InstallSystemDialogs(SystemDialogs* dialogs) {
-  SystemDialogs* previous = installed;
-  installed = dialogs;
-  return previous;
-}
+SystemDialogs* InstallSystemDialogs(SystemDialogs* dialogs) { return std::exchange(Module().installed, dialogs); }
 
-const std::string& AppTitle() { return Title(); }
-void SetAppTitle(const std::string& title) { Title() = title; }
+const std::string& AppTitle() { return Module().title; }
+void SetAppTitle(const std::string& title) { Module().title = title; }
 
 void Notify(const std::string& text, bool serious) {
   CurrentSystemDialogs().Notify(text, serious);

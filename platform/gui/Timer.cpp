@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "platform/state/ModuleState.h"
+
 namespace ornivel::platform {
 
 Timer::Timer(int hertz) : timer_(std::make_unique<QTimer>()) {
@@ -35,9 +37,6 @@ class QtTimerService : public TimerService {
 
 }  // namespace
 
-void InstallQtTimerService() {
-  static QtTimerService service;
-  InstallTimerService(&service);
-}
+void InstallQtTimerService() { InstallTimerService(&ModuleState<QtTimerService>()); }
 
 }  // namespace ornivel::platform

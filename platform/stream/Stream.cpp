@@ -1,4 +1,5 @@
-// Stream helpers, memory streams, file streams and the path-based openers.
+// Stream helpers, memory streams, file streams and the openers of files and
+// embedded files.
 #include "platform/stream/Stream.h"
 
 #include <fcntl.h>
@@ -12,12 +13,9 @@
 #include "platform/bytes/ByteOrder.h"
 #include "platform/embed/EmbeddedFiles.h"
 #include "platform/filesystem/FileSystem.h"
-#include "platform/stream/HttpStream.h"
 
 namespace ornivel::platform {
 namespace {
-
-constexpr std::string_view kHttpPrefix = "http::";
 
 // A file opened with POSIX calls. Reads go through a buffer, so line-by-line
 // and byte-by-byte reading stays cheap; a write or seek drops the buffer.
@@ -144,7 +142,6 @@ std::uint64_t EndianReader::Number(std::size_t bytes) {
 std::uint8_t EndianReader::Byte() { return static_cast<std::uint8_t>(Number(1)); }
 std::uint16_t EndianReader::Short() { return static_cast<std::uint16_t>(Number(2)); }
 std::uint32_t EndianReader::Int() { return static_cast<std::uint32_t>(Number(4)); }
-std::uint64_t EndianReader::Long() { return Number(8); }
 
 std::int64_t MemoryStream::Size() const {
   return static_cast<std::int64_t>(view_ ? viewSize_ : bytes_.size());
@@ -174,7 +171,7 @@ bool MemoryStream::Seek(std::int64_t position) {
   return true;
 }
 
-std::unique_ptr<Stream> ReadStream(const std::string& path) {
+std::unique_ptr<Stream> ReadLocalStream(const std::string& path) {
   std::string_view view(path);
   if (view.starts_with(kIncbinPrefix)) {
     std::string_view name = view.substr(kIncbinPrefix.size());
@@ -182,7 +179,6 @@ std::unique_ptr<Stream> ReadStream(const std::string& path) {
     if (data == nullptr) return nullptr;
     return std::make_unique<MemoryStream>(data, IncbinLen(name));
   }
-  if (view.starts_with(kHttpPrefix)) return OpenHttpStream(view.substr(kHttpPrefix.size()));
   if (FileType(path) != PathType::File) return nullptr;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;

@@ -67,7 +67,6 @@ class EndianReader {
   std::uint8_t Byte();
   std::uint16_t Short();
   std::uint32_t Int();
-  std::uint64_t Long();
   void Bytes(void* buffer, std::size_t n) { stream_.ReadExact(buffer, n); }
   Stream& stream() { return stream_; }
 
@@ -102,11 +101,11 @@ class MemoryStream : public Stream {
   std::int64_t position_ = 0;
 };
 
-// Opens a path for reading: a file, "incbin::" + name for an embedded file,
-// "http::" + address for a resource downloaded over HTTP (OpenHttpStream in
-// HttpStream.h, with its default limits); nothing (nullptr) when it cannot be
-// opened.
-std::unique_ptr<Stream> ReadStream(const std::string& path);
+// Opens a path on this machine for reading: a file, or "incbin::" + name for
+// an embedded file; nothing (nullptr) when it cannot be opened. Web
+// addresses ("http::") are platform/http/PathStream.h's ReadStream, so only
+// code that reads them links the HTTP library.
+std::unique_ptr<Stream> ReadLocalStream(const std::string& path);
 
 // Opens a file for writing, creating it or emptying it; nullptr on failure.
 std::unique_ptr<Stream> WriteStream(const std::string& path);

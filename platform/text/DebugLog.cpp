@@ -4,12 +4,15 @@
 
 #include <utility>
 
+#include "platform/state/ModuleState.h"
+
 namespace ornivel::platform {
 namespace {
-DebugLogSink& Sink() {
-  static DebugLogSink sink;
-  return sink;
-}
+struct DebugLogModule {
+  DebugLogSink sink;
+};
+
+DebugLogSink& Sink() { return ModuleState<DebugLogModule>().sink; }
 
 thread_local DebugLogBuffer* threadBuffer = nullptr;
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "toolkit/helpers/SystemDriver.h"
+#include "toolkit/driver/SystemDriver.h"
 #include "toolkit/image/GifPages.h"
 #include "toolkit/image/ImageInfo.h"
 #include "toolkit/image/RefCounter.h"

@@ -10,7 +10,7 @@
 #include <initializer_list>
 
 #include "platform/pixmap/Pixmap.h"
-#include "toolkit/helpers/Colour.h"
+#include "toolkit/colour/Colour.h"
 
 namespace ornivel {
 

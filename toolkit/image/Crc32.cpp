@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/bytes/ByteOrder.h"
+#include "platform/http/PathStream.h"
 
 namespace ornivel {
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/filesystem/FileSystem.h"
+#include "platform/http/PathStream.h"
 #include "platform/text/DebugLog.h"
 #include "platform/text/TextConvert.h"
 #include "toolkit/image/CheckedImage.h"

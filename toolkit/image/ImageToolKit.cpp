@@ -11,7 +11,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
 #include "toolkit/callbacks/Callbacks.h"
-#include "toolkit/helpers/Path.h"
+#include "toolkit/path/Path.h"
 #include "toolkit/image/BitmapEdit.h"
 #include "toolkit/image/ImageDecode.h"
 

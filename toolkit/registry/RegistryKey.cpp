@@ -2,6 +2,7 @@
 #include "toolkit/registry/RegistryKey.h"
 
 #include "platform/bytes/ByteOrder.h"
+#include "platform/filesystem/FileSystem.h"
 #include "platform/registry/Registry.h"
 
 namespace ornivel {
@@ -78,7 +79,7 @@ std::vector<std::string> QuorRegistryKey::ExtractSegments(std::string_view path)
   std::vector<std::string> segments;
   std::string segment;
   for (char c : path) {
-    if (c == '\\' || c == '/') {
+    if (platform::IsPathSeparator(c)) {
       if (!segment.empty()) segments.push_back(std::move(segment));
       segment.clear();
     } else {

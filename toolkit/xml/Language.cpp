@@ -6,7 +6,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "platform/text/TextConvert.h"
 #include "toolkit/callbacks/Callbacks.h"
-#include "toolkit/helpers/QueryString.h"
+#include "toolkit/text/QueryString.h"
 #include "toolkit/xml/XmlDocument.h"
 #include "toolkit/xml/XmlHelpers.h"
 

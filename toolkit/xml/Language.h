@@ -3,7 +3,7 @@
 // sentence ids to sentences. Loads them into one module-wide sentence map,
 // answers Translate from it, and announces a newly loaded language through
 // the numbered callback "Translate Language" (Callbacks.h). Uses the XML
-// document and helpers of this folder and ReplaceTokens (toolkit/helpers).
+// document and helpers of this folder and ReplaceTokens (toolkit/text).
 // One GUI thread; receivers of "Translate Language" run inside SetLanguage.
 #pragma once
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "tests/app/core/RunningApp.h"
-#include "toolkit/helpers/FileRequester.h"
-#include "toolkit/helpers/SystemExtras.h"
+#include "toolkit/system/FileRequester.h"
+#include "toolkit/system/SystemExtras.h"
 
 namespace ornivel::app {
 namespace {

@@ -109,8 +109,8 @@ TEST_F(Startup, TheModuleSetUpsRegisterTheFiveCallbackNamesInOrder) {
   EXPECT_EQ(TickCallbackId(), 0);
   EXPECT_EQ(SharedImageToolKitChangedId, 1);
   EXPECT_EQ(TranslateLanguageId(), 2);
-  EXPECT_EQ(AutoMenuActionId, 3);
-  EXPECT_EQ(AutoMenuTickId, 4);
+  EXPECT_EQ(AutoMenuActionId(), 3);
+  EXPECT_EQ(AutoMenuTickId(), 4);
 }
 
 // Start-up gives the Qt-free layers the GUI's timers: one made through the

@@ -82,8 +82,8 @@ class AutoMenuPopup : public test::AutoMenuTest {
 
   // The menu is attached to "Auto Menu Tick" by no handler at all.
   static void ExpectNoTickHandler(QuorAutoMenu& menu) {
-    EXPECT_EQ(menu.HasCallback(std::to_string(AutoMenuTickId)), 0);
-    EXPECT_EQ(HasCallbackFunctions(AutoMenuTickId), 0);
+    EXPECT_EQ(menu.HasCallback(std::to_string(AutoMenuTickId())), 0);
+    EXPECT_EQ(HasCallbackFunctions(AutoMenuTickId()), 0);
   }
 
   platform::TimerService* previousTimers = nullptr;
@@ -114,7 +114,7 @@ TEST_F(AutoMenuPopup, OpensOnALaterTickOutsideThePassAndHandsTheExtraOn) {
   menu->Popup(left, extra);
   EXPECT_FALSE(shown->isVisible());
   EXPECT_EQ(shows, 0);
-  EXPECT_EQ(menu->HasCallback(std::to_string(AutoMenuTickId)), 1);
+  EXPECT_EQ(menu->HasCallback(std::to_string(AutoMenuTickId())), 1);
   EXPECT_EQ(LiveTicks().size(), 1u);
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return depthAfterOpening >= 0; }, kPatienceMs));

@@ -50,7 +50,7 @@ struct ActionRecord {
 class ActionRecorder {
  public:
   ActionRecorder() : receiver_(std::make_shared<Receiver>()) {
-    entry_ = AddCallbackFunction(app::AutoMenuActionId, &ActionRecorder::Handler, receiver_);
+    entry_ = AddCallbackFunction(app::AutoMenuActionId(), &ActionRecorder::Handler, receiver_);
   }
   ~ActionRecorder() {
     if (entry_) {

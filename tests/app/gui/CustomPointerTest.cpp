@@ -25,7 +25,7 @@
 #include "tests/support/PipeOpener.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/GuiTestMain.h"
-#include "toolkit/helpers/SystemExtras.h"
+#include "toolkit/system/SystemExtras.h"
 
 namespace ornivel::app {
 namespace {

@@ -7,7 +7,7 @@
 #include "app/gui/IncbinPaths.h"
 #include "platform/embed/EmbeddedFiles.h"
 #include "platform/filesystem/FileSystem.h"
-#include "toolkit/helpers/SystemExtras.h"
+#include "toolkit/system/SystemExtras.h"
 
 namespace ornivel::app {
 namespace {

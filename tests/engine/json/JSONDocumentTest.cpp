@@ -20,7 +20,7 @@ const char kPages[] =
     " {file: 'atlas_1.png', items: {}}]";
 
 TEST(TJSONRead, ReadsALenientFileThroughAStream) {
-  auto stream = platform::ReadStream(ORNIVEL_TEST_DATA_DIR "/json/lenient.json");
+  auto stream = platform::ReadLocalStream(ORNIVEL_TEST_DATA_DIR "/json/lenient.json");
   ASSERT_NE(stream, nullptr);
   TJSON document = TJSON::Create(*stream);
   EXPECT_TRUE(stream->Eof());
@@ -260,7 +260,7 @@ TEST(TJSONWrite, ReplacesAFileWholeOrReportsFailure) {
   ASSERT_EQ(document.Write(path), 1);
   EXPECT_EQ(platform::ReadWholeFile(path), "[ \"a\" ]");
   EXPECT_EQ(platform::ListFolderSorted(dir.path())->size(), 1u);
-  EXPECT_EQ(TJSON::Create(*platform::ReadStream(path)).ToSource(0), document.ToSource(0));
+  EXPECT_EQ(TJSON::Create(*platform::ReadLocalStream(path)).ToSource(0), document.ToSource(0));
 
   const std::string folder = dir.File("folder");
   ASSERT_TRUE(platform::CreateFolder(folder));

@@ -1,7 +1,7 @@
 // What the packer tests and benchmark build their packers with: a maxrects
 // packer made through CreatePacker, the packer and the reference packer
 // loaded with one workload (the driver that counts the polls is
-// tests/toolkit/helpers/CountingDriver.h).
+// tests/toolkit/driver/CountingDriver.h).
 #pragma once
 
 #include <memory>
@@ -10,7 +10,7 @@
 #include "engine/packer/QuorPackerMaxRects.h"
 #include "tests/engine/packer/PackerWorkload.h"
 #include "tests/engine/packer/ReferencePacker.h"
-#include "tests/toolkit/helpers/CountingDriver.h"
+#include "tests/toolkit/driver/CountingDriver.h"
 
 namespace ornivel::test {
 

@@ -40,7 +40,7 @@ TEST(Stream, FileStreamsWriteTextWithCrLfAndReadLinesBack) {
     out->WriteText("second\nthird\rfourth");
   }
   EXPECT_EQ(ReadWholeFile(path).value_or(""), "first\r\nsecond\nthird\rfourth");
-  auto in = ReadStream(path);
+  auto in = ReadLocalStream(path);
   ASSERT_TRUE(in);
   EXPECT_EQ(in->Size(), 26);
   std::vector<std::string> lines;
@@ -61,9 +61,9 @@ TEST(Stream, WriteStreamEmptiesAnExistingFile) {
 
 TEST(Stream, OpenFailuresGiveNothing) {
   test::TempDir dir;
-  EXPECT_FALSE(ReadStream(dir.File("missing")));
-  EXPECT_FALSE(ReadStream(dir.path()));
-  EXPECT_FALSE(ReadStream("incbin::no/such/file"));
+  EXPECT_FALSE(ReadLocalStream(dir.File("missing")));
+  EXPECT_FALSE(ReadLocalStream(dir.path()));
+  EXPECT_FALSE(ReadLocalStream("incbin::no/such/file"));
   EXPECT_FALSE(WriteStream(dir.path()));
   EXPECT_FALSE(WriteStream(dir.File("missing/x.txt")));
   EXPECT_FALSE(WriteStream(""));
@@ -74,7 +74,7 @@ TEST(Stream, EmbeddedFilesOpenAsReadOnlyStreams) {
   EXPECT_EQ(IncbinPtr("tests/hello.txt"), kEmbedded);
   EXPECT_EQ(IncbinLen("unknown"), 0u);
   EXPECT_EQ(IncbinPtr("unknown"), nullptr);
-  auto in = ReadStream("incbin::tests/hello.txt");
+  auto in = ReadLocalStream("incbin::tests/hello.txt");
   ASSERT_TRUE(in);
   EXPECT_EQ(in->ReadLine(), "hi");
   EXPECT_TRUE(in->Eof());

@@ -8,7 +8,7 @@
 
 #include "tests/support/TempDir.h"
 #include "tests/toolkit/image/Fixtures.h"
-#include "toolkit/helpers/SystemDriver.h"
+#include "toolkit/driver/SystemDriver.h"
 #include "toolkit/image/GifPages.h"
 
 namespace ornivel {
