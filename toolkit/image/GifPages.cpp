@@ -117,6 +117,9 @@ bool GifPages::AdvanceCanvasTo(int index) {
 
 void GifPages::DrawFrame(int index, FIBITMAP* canvas) {
   const GifFrameLayout& layout = gif_->gif.frames[static_cast<std::size_t>(index)];
+  // A frame of no pixels draws nothing (FreeImage would refuse to make its
+  // empty bitmap, and report it).
+  if (layout.width == 0 || layout.height == 0) return;
   const platform::BitmapHandle frame = FramePixels(*gif_, layout);
   FIBITMAP* pixels = frame.get();
   if (!pixels || FreeImage_GetBPP(pixels) != 8) return;

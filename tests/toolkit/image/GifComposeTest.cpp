@@ -171,7 +171,8 @@ std::vector<std::vector<std::uint32_t>> PlaybackPages(std::string bytes) {
 }
 
 // Compares every page that GifPages composes, in order and once more from
-// the last page back, and every frame DecodeImage gives, with playback.
+// the last page back, and every frame DecodeImage gives of a composed GIF
+// (of several frames, or of one without pixels), with playback.
 void ExpectSameAsPlayback(const GifPlan& plan) {
   const std::string bytes = BuildGif(plan);
   const std::vector<std::vector<std::uint32_t>> expected = PlaybackPages(bytes);
@@ -186,7 +187,7 @@ void ExpectSameAsPlayback(const GifPlan& plan) {
   };
   for (int i = 0; i < pages.PageCount(); ++i) compare(i, pages.ClonePage(i), "in order");
   for (int i = pages.PageCount() - 1; i >= 0; --i) compare(i, pages.ClonePage(i), "backwards");
-  if (plan.frames.size() > 1) {
+  if (checked->composed()) {
     for (int i = 0; i < pages.PageCount(); ++i) compare(i, DecodeImage(bytes, i), "decoded");
   }
 }
@@ -235,6 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GifComposeTest,
     ::testing::Values(
         ComposeCase{"DisposalNone", Plan(6, 5, {Frame(0, 0, 6, 5, 1), Frame(1, 1, 3, 2, 1), Frame(4, 3, 2, 2, 1)})},
+        // A frame of no pixels draws nothing: alone, its page is the
+        // background, as between others.
+        ComposeCase{"FrameOfNoPixelsAlone", Plan(6, 5, {Frame(0, 0, 0, 0, 1)})},
+        ComposeCase{"FrameOfNoPixelsBetween", Plan(6, 5, {Frame(0, 0, 6, 5, 1), Frame(2, 2, 0, 0, 1), Frame(1, 1, 2, 2, 1)})},
         ComposeCase{"DisposalNotGiven", Plan(6, 5, {Frame(0, 0, 4, 4, 0), Frame(2, 1, 4, 4, 0)})},
         ComposeCase{"DisposalBackground", Plan(6, 5, {Frame(0, 0, 6, 5, 1), Frame(1, 1, 3, 2, 2), Frame(2, 2, 3, 3, 1)})},
         ComposeCase{"DisposalPrevious", Plan(6, 5, {Frame(0, 0, 6, 5, 1), Frame(1, 1, 3, 2, 3), Frame(2, 2, 3, 3, 3), Frame(0, 0, 2, 2, 1)})},
