@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <utility>
+
 #include "platform/filesystem/FileSystem.h"
 #include "platform/gui/FileFilter.h"
 #include "platform/gui/GadgetTree.h"
@@ -17,7 +19,6 @@
 namespace ornivel::platform {
 
 namespace {
-
 
 // Opens the dialog at startPath: a folder as it is, a file by its folder with
 // its name filled in.
