@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/filesystem/FileSystem.h"
+#include "platform/state/ModuleState.h"
 #include "platform/text/TextConvert.h"
 #include "toolkit/callbacks/Callbacks.h"
 #include "toolkit/path/Path.h"
@@ -22,6 +23,12 @@ std::shared_ptr<QuorRefCounter> SharedAnimationToolKits;
 std::int32_t SharedImageToolKitChangedId = -1;
 
 namespace {
+
+// The module's one-time set-up; its registries and callback id are the
+// globals above, whose names the module's users share.
+struct ImageToolKitModule {
+  platform::OnceFlag setUp;
+};
 
 // Moves a negative origin of a span to 0, shortening the span by as much.
 void ClipNegativeOrigin(std::int64_t& origin, std::int64_t& extent) {
@@ -396,15 +403,14 @@ std::string SharedImageToolKitKey(const std::string& path, int frame) {
 }
 
 void SetupImageToolKitModule() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   // The callback module first (it registers "Tick" as id 0), then this
   // module's own callback name, then the registries.
-  InitCallableModule();
-  SharedImageToolKitChangedId = RegisterCallbackId("Shared Image Toolkit Changed");
-  SharedImageToolKits = std::make_shared<QuorRefCounter>();
-  SharedAnimationToolKits = std::make_shared<QuorRefCounter>();
+  platform::RunOnce(platform::ModuleState<ImageToolKitModule>().setUp, [] {
+    InitCallableModule();
+    SharedImageToolKitChangedId = RegisterCallbackId("Shared Image Toolkit Changed");
+    SharedImageToolKits = std::make_shared<QuorRefCounter>();
+    SharedAnimationToolKits = std::make_shared<QuorRefCounter>();
+  });
 }
 
 std::shared_ptr<QuorImageToolKit> LoadImageToolKit(const std::string& path, int frame, int shared) {

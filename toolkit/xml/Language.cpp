@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/filesystem/FileSystem.h"
+#include "platform/state/ModuleState.h"
 #include "platform/text/TextConvert.h"
 #include "toolkit/callbacks/Callbacks.h"
 #include "toolkit/text/QueryString.h"
@@ -13,28 +14,32 @@
 namespace ornivel {
 namespace {
 
-bool initialised = false;
-std::int32_t translateLanguageId = -1;
-TLanguageSentences languageSentences;
-std::string languageErrorText;
+struct LanguageModule {
+  platform::OnceFlag setUp;
+  std::int32_t translateLanguageId = -1;
+  TLanguageSentences sentences;
+  std::string errorText;
+};
+
+LanguageModule& Module() { return platform::ModuleState<LanguageModule>(); }
 
 int Fail(const std::string& path, const std::string& ending) {
-  languageErrorText = "Unable to load language file '" + path + ending;
+  Module().errorText = "Unable to load language file '" + path + ending;
   return 0;
 }
 
 }  // namespace
 
 void InitLanguageModule() {
-  if (initialised) return;
-  initialised = true;
-  InitXmlHelpModule();
-  InitCallableModule();
-  translateLanguageId = RegisterCallbackId("Translate Language");
-  languageSentences.clear();
+  platform::RunOnce(Module().setUp, [] {
+    InitXmlHelpModule();
+    InitCallableModule();
+    Module().translateLanguageId = RegisterCallbackId("Translate Language");
+    Module().sentences.clear();
+  });
 }
 
-std::int32_t TranslateLanguageId() { return translateLanguageId; }
+std::int32_t TranslateLanguageId() { return Module().translateLanguageId; }
 
 int ParseLanguageFile(const std::string& path, TLanguageSentences& map) {
   const std::optional<TXmlDocument> document = TXmlDocument::ParseFile(path);
@@ -58,12 +63,13 @@ int ParseLanguageFile(const std::string& path, TLanguageSentences& map) {
 
 int LoadLanguageFiles(const std::string& path, const std::string& defaultPath,
                       const std::vector<std::string>& extraPaths) {
-  languageSentences.clear();
-  if (path != defaultPath) ParseLanguageFile(defaultPath, languageSentences);
+  TLanguageSentences& sentences = Module().sentences;
+  sentences.clear();
+  if (path != defaultPath) ParseLanguageFile(defaultPath, sentences);
   if (platform::FileType(path) != platform::PathType::File) return 0;
-  if (!ParseLanguageFile(path, languageSentences)) return 0;
+  if (!ParseLanguageFile(path, sentences)) return 0;
   for (const std::string& extra : extraPaths) {
-    if (!ParseLanguageFile(extra, languageSentences)) return 0;
+    if (!ParseLanguageFile(extra, sentences)) return 0;
   }
   return 1;
 }
@@ -71,22 +77,23 @@ int LoadLanguageFiles(const std::string& path, const std::string& defaultPath,
 int SetLanguage(const std::string& path, const std::string& defaultPath,
                 const std::vector<std::string>& extraPaths) {
   if (!LoadLanguageFiles(path, defaultPath, extraPaths)) return 0;
-  FireCallback(translateLanguageId, nullptr);
+  FireCallback(Module().translateLanguageId, nullptr);
   return 1;
 }
 
 std::string Translate(const std::string& id, const std::string& params, const std::string& defaultText) {
-  const auto found = languageSentences.find(platform::LowerAscii(id));
-  if (found == languageSentences.end() || found->second.empty()) return defaultText;
+  const TLanguageSentences& sentences = Module().sentences;
+  const auto found = sentences.find(platform::LowerAscii(id));
+  if (found == sentences.end() || found->second.empty()) return defaultText;
   if (params.empty()) return found->second;
   return ReplaceTokens(found->second, params);
 }
 
 int ClearLanguage() {
-  languageSentences.clear();
+  Module().sentences.clear();
   return 0;
 }
 
-std::string LanguageError() { return languageErrorText; }
+std::string LanguageError() { return Module().errorText; }
 
 }  // namespace ornivel

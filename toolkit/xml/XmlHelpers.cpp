@@ -3,13 +3,16 @@
 
 #include <libxml/parser.h>
 
+#include "platform/state/ModuleState.h"
 #include "platform/text/TextConvert.h"
 #include "toolkit/xml/XmlDocument.h"
 
 namespace ornivel {
 namespace {
 
-bool initialised = false;
+struct XmlHelpModule {
+  platform::OnceFlag setUp;
+};
 
 const xmlChar* XmlChars(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
 
@@ -87,10 +90,10 @@ void AppendTextContent(const xmlNode* node, std::string& text) {
 }  // namespace
 
 void InitXmlHelpModule() {
-  if (initialised) return;
-  initialised = true;
-  xmlInitParser();
-  KeepXmlErrorsQuiet();
+  platform::RunOnce(platform::ModuleState<XmlHelpModule>().setUp, [] {
+    xmlInitParser();
+    KeepXmlErrorsQuiet();
+  });
 }
 
 xmlNodePtr XmlFindChild(xmlNodePtr node, std::string_view name, int caseSensitive) {
