@@ -65,14 +65,14 @@ std::shared_ptr<Pixmap> Pixmap::Resize(int width, int height) const {
   return resized;
 }
 
-FIBITMAP* BitmapFromPixmap(const Pixmap& pixmap) {
+BitmapHandle BitmapFromPixmap(const Pixmap& pixmap) {
   int bpp = PixmapBytesPerPixel(pixmap.format()) * 8;
   if (bpp == 0) return nullptr;
   // FreeImage_ConvertFromRawBits takes a non-const pointer but only reads.
   auto* bits = const_cast<BYTE*>(pixmap.data());
-  return FreeImage_ConvertFromRawBits(bits, pixmap.width(), pixmap.height(), pixmap.pitch(),
-                                      static_cast<unsigned>(bpp), FI_RGBA_RED_MASK,
-                                      FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
+  return BitmapHandle(FreeImage_ConvertFromRawBits(bits, pixmap.width(), pixmap.height(), pixmap.pitch(),
+                                                   static_cast<unsigned>(bpp), FI_RGBA_RED_MASK,
+                                                   FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE));
 }
 
 std::shared_ptr<Pixmap> PixmapFromBitmap(FIBITMAP* bitmap) {

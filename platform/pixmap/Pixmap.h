@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/pixmap/FreeImageHandles.h"
+
 struct FIBITMAP;
 
 namespace ornivel::platform {
@@ -65,9 +67,9 @@ class Pixmap {
 void FillRows(std::uint8_t* first, std::ptrdiff_t pitch, int width, int height, int bytesPerPixel,
               std::uint32_t word);
 
-// A new FreeImage bitmap with the pixmap's pixels (same depth); nullptr on
-// failure. The caller owns the bitmap (FreeImage_Unload).
-FIBITMAP* BitmapFromPixmap(const Pixmap& pixmap);
+// A new FreeImage bitmap with the pixmap's pixels (same depth); empty on
+// failure.
+BitmapHandle BitmapFromPixmap(const Pixmap& pixmap);
 
 // A new pixmap holding a copy of an 8-, 24- or 32-bit bitmap's pixels, top
 // row first; nullptr for other depths.

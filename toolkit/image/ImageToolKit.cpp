@@ -68,7 +68,7 @@ void QuorImageToolKit::ReplaceBitmap(platform::BitmapHandle bitmap) {
 }
 
 void QuorImageToolKit::RebuildFromPixmap() {
-  platform::BitmapHandle rebuilt(platform::BitmapFromPixmap(*pixmap_));
+  platform::BitmapHandle rebuilt = platform::BitmapFromPixmap(*pixmap_);
   const bool built = rebuilt != nullptr;
   std::shared_ptr<platform::Pixmap> view = std::move(pixmap_);
   ReplaceBitmap(std::move(rebuilt));
@@ -117,7 +117,7 @@ int QuorImageToolKit::InjectPixmap(const std::shared_ptr<platform::Pixmap>& pixm
   ReplaceBitmap(nullptr);
   if (!pixmap) return 0;
   path = NormalisePath(newPath, "/", 0);
-  platform::BitmapHandle bitmap(platform::BitmapFromPixmap(*pixmap));
+  platform::BitmapHandle bitmap = platform::BitmapFromPixmap(*pixmap);
   if (!bitmap) return 0;
   ReplaceBitmap(std::move(bitmap));
   return 1;

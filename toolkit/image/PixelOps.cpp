@@ -165,7 +165,7 @@ void QuorImageToolKit::FitToRect(int width, int height, int mode) {
     platform::Pixmap* pixels = PixelsToEdit();
     if (!pixels) return;
     const std::shared_ptr<platform::Pixmap> resized = pixels->Resize(newWidth, newHeight);
-    ReplaceBitmap(platform::BitmapHandle(resized ? platform::BitmapFromPixmap(*resized) : nullptr));
+    ReplaceBitmap(resized ? platform::BitmapFromPixmap(*resized) : nullptr);
     return;
   }
   ReplaceBitmap(platform::BitmapHandle(FreeImage_Rescale(image_.get(), newWidth, newHeight, FILTER_BILINEAR)));

@@ -48,7 +48,8 @@ TEST(Pixmap, BridgeKeepsTheTopRowFirstBothWays) {
       p[3] = 100;
     }
   }
-  FIBITMAP* bitmap = BitmapFromPixmap(*pixmap);
+  const BitmapHandle handle = BitmapFromPixmap(*pixmap);
+  FIBITMAP* bitmap = handle.get();
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(FreeImage_GetBPP(bitmap), 32u);
   RGBQUAD colour;
@@ -59,7 +60,6 @@ TEST(Pixmap, BridgeKeepsTheTopRowFirstBothWays) {
   EXPECT_EQ(colour.rgbRed, 200);
   EXPECT_EQ(colour.rgbReserved, 100);
   auto back = PixmapFromBitmap(bitmap);
-  FreeImage_Unload(bitmap);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->width(), 2);
   EXPECT_EQ(back->height(), 3);
