@@ -123,10 +123,7 @@ bool SettleAtlasLeftovers(const TOutputNames& names, std::string_view extension)
 }
 
 std::optional<TOutputNames> OutputNamesFor(const std::string& destinationPath, std::string& message) {
-  if (!IsUsableDestination(destinationPath)) {
-    message = "Invalid destination path";
-    return std::nullopt;
-  }
+  if (!CheckDestinationPath(destinationPath, message)) return std::nullopt;
   TOutputNames names;
   // "/atlas.xml" has an empty folder part but lies at the root; only a name
   // without any separator stays relative.
