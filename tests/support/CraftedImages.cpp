@@ -56,50 +56,20 @@ std::string GreyJpeg(int width, int height, int flags) {
   return bytes;
 }
 
-std::string Segment(unsigned marker, std::string_view body) {
-  std::string segment = "\xFF";
-  segment += static_cast<char>(marker);
-  Big16(segment, static_cast<std::uint32_t>(body.size() + 2));
-  segment += body;
-  return segment;
-}
-
-// The JPEG with a segment put right after its first one (its APP0).
-std::string AfterFirstSegment(const std::string& jpeg, std::string_view segment) {
-  const std::size_t firstEnd = 4 + (static_cast<std::uint8_t>(jpeg[4]) << 8 | static_cast<std::uint8_t>(jpeg[5]));
-  return jpeg.substr(0, firstEnd) + std::string(segment) + jpeg.substr(firstEnd);
-}
-
-// The JPEG with its frame header's size replaced.
-std::string WithFrameSize(std::string jpeg, unsigned width, unsigned height) {
-  for (const char* frame : {"\xFF\xC0", "\xFF\xC2"}) {
-    const std::size_t at = jpeg.find(frame);
-    if (at == std::string::npos) continue;
-    jpeg[at + 5] = static_cast<char>(height >> 8);
-    jpeg[at + 6] = static_cast<char>(height);
-    jpeg[at + 7] = static_cast<char>(width >> 8);
-    jpeg[at + 8] = static_cast<char>(width);
-    break;
-  }
-  return jpeg;
-}
-
 // An Exif block whose directory claims 65,535 entries in a few bytes.
 std::string CraftedExif() {
-  return Segment(0xE1, std::string_view("Exif\0\0II*\0\x08\0\0\0\xFF\xFF\0\0\0\0", 20));
+  return JpegSegment(0xE1, std::string_view("Exif\0\0II*\0\x08\0\0\0\xFF\xFF\0\0\0\0", 20));
 }
 
-// A JFXX thumbnail: a whole JPEG of its own inside the APP0 segment.
-std::string Thumbnail(const std::string& jpeg) { return Segment(0xE0, std::string("JFXX\0\x10", 6) + jpeg); }
 
 bool ThumbnailWithCraftedExif(const std::string& path) {
-  const std::string thumbnail = AfterFirstSegment(GreyJpeg(8, 8, 0), CraftedExif());
-  return WriteFile(path, AfterFirstSegment(GreyJpeg(16, 8, 0), Thumbnail(thumbnail)));
+  const std::string thumbnail = WithSegmentAfterFirst(GreyJpeg(8, 8, 0), CraftedExif());
+  return WriteFile(path, WithSegmentAfterFirst(GreyJpeg(16, 8, 0), JfxxThumbnail(thumbnail)));
 }
 
 bool ThumbnailOfHugeFrame(const std::string& path) {
   const std::string thumbnail = WithFrameSize(GreyJpeg(8, 8, 0), 40000, 40000);
-  return WriteFile(path, AfterFirstSegment(GreyJpeg(16, 8, 0), Thumbnail(thumbnail)));
+  return WriteFile(path, WithSegmentAfterFirst(GreyJpeg(16, 8, 0), JfxxThumbnail(thumbnail)));
 }
 
 // A grey frame of 65500 x 65500 with its scan, then a second one of 8 x 8.
@@ -235,6 +205,34 @@ bool HugeScreenOfEmptyFrames(const std::string& path) {
 }
 
 }  // namespace
+
+std::string JpegSegment(unsigned marker, std::string_view body) {
+  std::string segment = "\xFF";
+  segment += static_cast<char>(marker);
+  Big16(segment, static_cast<std::uint32_t>(body.size() + 2));
+  segment += body;
+  return segment;
+}
+
+std::string WithSegmentAfterFirst(const std::string& jpeg, std::string_view segment) {
+  const std::size_t firstEnd = 4 + (static_cast<std::uint8_t>(jpeg[4]) << 8 | static_cast<std::uint8_t>(jpeg[5]));
+  return jpeg.substr(0, firstEnd) + std::string(segment) + jpeg.substr(firstEnd);
+}
+
+std::string WithFrameSize(std::string jpeg, unsigned width, unsigned height) {
+  for (const char* frame : {"\xFF\xC0", "\xFF\xC2"}) {
+    const std::size_t at = jpeg.find(frame);
+    if (at == std::string::npos) continue;
+    jpeg[at + 5] = static_cast<char>(height >> 8);
+    jpeg[at + 6] = static_cast<char>(height);
+    jpeg[at + 7] = static_cast<char>(width >> 8);
+    jpeg[at + 8] = static_cast<char>(width);
+    break;
+  }
+  return jpeg;
+}
+
+std::string JfxxThumbnail(const std::string& jpeg) { return JpegSegment(0xE0, std::string("JFXX\0\x10", 6) + jpeg); }
 
 const std::vector<Shape>& Shapes() {
   static const std::vector<Shape> shapes = {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ornivel::crafted {
@@ -27,5 +28,15 @@ struct Shape {
 };
 
 const std::vector<Shape>& Shapes();
+
+// The pieces the shapes are made of, for tests that build their own.
+// A JPEG segment: its marker, length and body.
+std::string JpegSegment(unsigned marker, std::string_view body);
+// The JPEG with a segment put right after its first one (its APP0).
+std::string WithSegmentAfterFirst(const std::string& jpeg, std::string_view segment);
+// The JPEG with its (baseline or progressive) frame header's size replaced.
+std::string WithFrameSize(std::string jpeg, unsigned width, unsigned height);
+// A JFXX APP0 segment whose thumbnail is the whole JPEG given.
+std::string JfxxThumbnail(const std::string& jpeg);
 
 }  // namespace ornivel::crafted

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/CraftedImages.h"
 #include "tests/support/Golden.h"
 #include "tests/toolkit/image/Fixtures.h"
 #include "toolkit/image/ImageDecode.h"
@@ -21,44 +22,12 @@ using platform::BitmapHandle;
 
 std::string Fixture(std::string_view name) { return test::ReadTestData("image/" + std::string(name)); }
 
-// The file with a segment put right after its first one (APP0 in every
-// fixture).
-std::string WithSegmentAfterFirst(const std::string& jpeg, std::string_view segment) {
-  const std::size_t firstEnd = 4 + (static_cast<std::uint8_t>(jpeg[4]) << 8 | static_cast<std::uint8_t>(jpeg[5]));
-  return jpeg.substr(0, firstEnd) + std::string(segment) + jpeg.substr(firstEnd);
-}
-
-std::string Segment(unsigned marker, std::string_view body) {
-  test::ByteWriter segment;
-  segment.u8(0xFF).u8(marker).be16(static_cast<unsigned>(body.size() + 2)).text(body);
-  return segment.bytes();
-}
-
 // A JFIF APP0 with a 2 x 1 RGB thumbnail after its fields.
 std::string JfifWithThumbnail() {
   test::ByteWriter body;
   body.text(std::string_view("JFIF\0", 5)).u8(1).u8(2).u8(1).be16(72).be16(72).u8(2).u8(1);
   body.text("\x10\x20\x30\x40\x50\x60");
-  return Segment(0xE0, body.bytes());
-}
-
-// A JFXX APP0 whose thumbnail is a whole JPEG file of its own.
-std::string JfxxThumbnail(const std::string& thumbnail) {
-  return Segment(0xE0, std::string("JFXX\0\x10", 6) + thumbnail);
-}
-
-// The JPEG with its frame header's size replaced.
-std::string WithFrameSize(std::string jpeg, unsigned width, unsigned height) {
-  for (const char* frame : {"\xFF\xC0", "\xFF\xC2"}) {
-    const std::size_t at = jpeg.find(frame);
-    if (at == std::string::npos) continue;
-    jpeg[at + 5] = static_cast<char>(height >> 8);
-    jpeg[at + 6] = static_cast<char>(height);
-    jpeg[at + 7] = static_cast<char>(width >> 8);
-    jpeg[at + 8] = static_cast<char>(width);
-    break;
-  }
-  return jpeg;
+  return crafted::JpegSegment(0xE0, body.bytes());
 }
 
 struct KindCase {
@@ -102,10 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"Ycck", [] { return Fixture("jpeg-ycck.jpg"); }, 16, 8, 24},
         KindCase{"Exif", [] { return Fixture("jpeg-exif.jpg"); }, 16, 8, 24},
         KindCase{"ExifOrientation", [] { return Fixture("jpeg-exif-orientation.jpg"); }, 16, 8, 24},
-        KindCase{"JfifThumbnail", [] { return WithSegmentAfterFirst(Fixture("jpeg-baseline.jpg"), JfifWithThumbnail()); },
+        KindCase{"JfifThumbnail", [] { return crafted::WithSegmentAfterFirst(Fixture("jpeg-baseline.jpg"), JfifWithThumbnail()); },
                  16, 8, 24},
         KindCase{"JfxxThumbnail",
-                 [] { return WithSegmentAfterFirst(Fixture("jpeg-baseline.jpg"), JfxxThumbnail(Fixture("jpeg-grey.jpg"))); },
+                 [] { return crafted::WithSegmentAfterFirst(Fixture("jpeg-baseline.jpg"), crafted::JfxxThumbnail(Fixture("jpeg-grey.jpg"))); },
                  16, 8, 24}),
     test::CaseName<KindCase>);
 
@@ -117,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the image is whole and decodes to the grey image's pixels.
 TEST(JpegDecodeTest, MetadataAndThumbnailsNeverReachTheLibrary) {
   const BitmapHandle grey = DecodeImage(Fixture("jpeg-grey.jpg"), 0);
-  const std::string hugeThumbnail = WithFrameSize(Fixture("jpeg-grey.jpg"), 40000, 40000);
+  const std::string hugeThumbnail = crafted::WithFrameSize(Fixture("jpeg-grey.jpg"), 40000, 40000);
   const struct {
     const char* name;
     std::string file;
@@ -125,8 +94,8 @@ TEST(JpegDecodeTest, MetadataAndThumbnailsNeverReachTheLibrary) {
       {"Exif of 65,535 entries", Fixture("jpeg-exif-65535-entries.jpg")},
       {"Exif header cut short", Fixture("jpeg-exif-header-cut-short.jpg")},
       {"thumbnail with crafted Exif",
-       WithSegmentAfterFirst(Fixture("jpeg-grey.jpg"), JfxxThumbnail(Fixture("jpeg-exif-65535-entries.jpg")))},
-      {"thumbnail of 40000 x 40000", WithSegmentAfterFirst(Fixture("jpeg-grey.jpg"), JfxxThumbnail(hugeThumbnail))},
+       crafted::WithSegmentAfterFirst(Fixture("jpeg-grey.jpg"), crafted::JfxxThumbnail(Fixture("jpeg-exif-65535-entries.jpg")))},
+      {"thumbnail of 40000 x 40000", crafted::WithSegmentAfterFirst(Fixture("jpeg-grey.jpg"), crafted::JfxxThumbnail(hugeThumbnail))},
   };
   for (const auto& c : cases) {
     const std::optional<CheckedImage> checked = CheckImageBytes(c.file);
@@ -149,7 +118,7 @@ TEST(JpegDecodeTest, TheCopyHoldsOnlyWhatTheDecoderNeeds) {
   for (unsigned marker = 0xE1; marker <= 0xED; ++marker) {
     file.u8(0xFF).u8(marker).be16(4).text("m").u8(marker);
   }
-  file.text(Segment(0xEE, std::string_view("Adobe\0\x64\0\0\0\0\1extra", 17)));
+  file.text(crafted::JpegSegment(0xEE, std::string_view("Adobe\0\x64\0\0\0\0\1extra", 17)));
   file.u8(0xFF).u8(0xEF).be16(4).text("m").u8(0xEF);
   file.u8(0xFF).u8(0xFE).be16(5).text("com");
   file.u8(0xFF).u8(0xC0).be16(11).u8(8).be16(5).be16(7).u8(1).u8(1).u8(0x11).u8(0);
@@ -160,8 +129,8 @@ TEST(JpegDecodeTest, TheCopyHoldsOnlyWhatTheDecoderNeeds) {
 
   test::ByteWriter kept;
   kept.u8(0xFF).u8(0xD8);
-  kept.text(Segment(0xE0, std::string_view("JFIF\0\1\2\1\0\x48\0\x48\0\0", 14)));
-  kept.text(Segment(0xEE, std::string_view("Adobe\0\x64\0\0\0\0\1", 12)));
+  kept.text(crafted::JpegSegment(0xE0, std::string_view("JFIF\0\1\2\1\0\x48\0\x48\0\0", 14)));
+  kept.text(crafted::JpegSegment(0xEE, std::string_view("Adobe\0\x64\0\0\0\0\1", 12)));
   kept.u8(0xFF).u8(0xC0).be16(11).u8(8).be16(5).be16(7).u8(1).u8(1).u8(0x11).u8(0);
   kept.u8(0xFF).u8(0xDA).be16(8).u8(1).u8(1).u8(0).u8(0).u8(63).u8(0);
   kept.u8(0x12).u8(0xFF).u8(0x00).u8(0xFF).u8(0xD3).u8(0x34);
@@ -204,7 +173,7 @@ TEST(JpegDecodeTest, AFileOfMoreThanAThousandScansIsNoImage) {
 // The work of a decode grows with the scans times the pixels: at 8192 x
 // 8192, ten scans pass and a thousand are refused from the markers alone.
 TEST(JpegDecodeTest, ScansTimesPixelsAreBounded) {
-  const std::string large = WithFrameSize(Fixture("jpeg-progressive-bands.jpg"), 8192, 8192);
+  const std::string large = crafted::WithFrameSize(Fixture("jpeg-progressive-bands.jpg"), 8192, 8192);
   const std::optional<CheckedImage> ten = CheckImageBytes(WithScans(10, large));
   ASSERT_TRUE(ten);
   EXPECT_EQ(ten->scans, 10);
@@ -222,8 +191,8 @@ TEST(JpegDecodeTest, ASecondFrameHeaderIsNoImage) {
   const std::size_t frameLength = 2 + (static_cast<std::uint8_t>(grey[frameAt + 2]) << 8 |
                                        static_cast<std::uint8_t>(grey[frameAt + 3]));
   const std::string frame = grey.substr(frameAt, frameLength);
-  const std::string small = WithFrameSize(frame, 8, 8);
-  const std::string hugeFirst = WithFrameSize(grey, 65500, 65500);
+  const std::string small = crafted::WithFrameSize(frame, 8, 8);
+  const std::string hugeFirst = crafted::WithFrameSize(grey, 65500, 65500);
   const std::size_t end = grey.rfind("\xFF\xD9");
   ASSERT_TRUE(CheckImageBytes(grey));
   for (const std::string& file : {grey.substr(0, end) + small + "\xFF\xD9",
