@@ -168,6 +168,9 @@ class KilledMake : public ::testing::Test {
       if (timing.description == Clock::duration::zero() &&
           InodeAt(description) != earlierDescription) {
         timing.description = now;
+        // Page 0 goes in place before the description: when both changed
+        // between two looks, the commit began by now at the latest.
+        if (commit == Clock::duration::zero()) timing.commit = now;
       }
       if (kill && (kill->fromCommit ? commit != Clock::duration::zero() && now >= commit + kill->delay
                                     : now >= kill->delay)) {
