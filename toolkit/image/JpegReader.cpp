@@ -93,6 +93,18 @@ class JpegWalk {
     }
   }
 
+  // The memory a decode holds: the copy, the decoded rows (grey, or three
+  // channels: CMYK is converted to RGB), the coefficients a progressive or
+  // multi-scan image keeps for every component, and the 32-bit conversion.
+  std::int64_t DecodeBytes() const {
+    const std::int64_t pixels = image_.extent.width * image_.extent.height;
+    const std::int64_t decoded = pixels * (components_ == 1 ? 1 : 3);
+    const std::int64_t coefficients = progressive_ || image_.scans > 1 ? pixels * components_ * 2 : 0;
+    const std::int64_t cmyk = components_ == 4 ? pixels * 4 : 0;
+    return static_cast<std::int64_t>(image_.bytes.size()) + decoded + coefficients + cmyk + pixels * 4;
+  }
+  int components() const { return static_cast<int>(components_); }
+
  private:
   bool Segment(std::uint8_t marker, std::string_view body) {
     if (IsFrameHeader(marker)) return FrameHeader(marker, body);
@@ -181,20 +193,6 @@ class JpegWalk {
     }
   }
 
- public:
-  // The memory a decode holds: the copy, the decoded rows (grey, or three
-  // channels: CMYK is converted to RGB), the coefficients a progressive or
-  // multi-scan image keeps for every component, and the 32-bit conversion.
-  std::int64_t DecodeBytes() const {
-    const std::int64_t pixels = image_.extent.width * image_.extent.height;
-    const std::int64_t decoded = pixels * (components_ == 1 ? 1 : 3);
-    const std::int64_t coefficients = progressive_ || image_.scans > 1 ? pixels * components_ * 2 : 0;
-    const std::int64_t cmyk = components_ == 4 ? pixels * 4 : 0;
-    return static_cast<std::int64_t>(image_.bytes.size()) + decoded + coefficients + cmyk + pixels * 4;
-  }
-  int components() const { return components_; }
-
- private:
   ImageInput& input_;
   CheckedImage& image_;
   bool frame_ = false;
