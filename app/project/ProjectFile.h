@@ -31,8 +31,10 @@ bool WriteProjectFile(const std::string& path, const ProjectAtlases& atlases);
 // The atlases a project document holds, each a new TAtlas with the defaults
 // for every setting it lacks; numbers out of the editor's range become the
 // defaults (size 64-4096 else 512, border 0-10 else 3, bleeding 0-10 else 0,
-// spacing 0-10 else 3). Nothing when the bytes are no XML document with a
-// root element. The parser loads nothing over the network or from outside
+// spacing 0-10 else 3). The root may have any name when it holds an
+// `atlases` element; a `project` root without one is an empty project.
+// Nothing when the bytes are no XML document with a root element, or when
+// its root is not `project` and holds no `atlases` element. The parser loads nothing over the network or from outside
 // the document and substitutes no entities.
 std::optional<ProjectAtlases> ParseProjectFile(std::string_view bytes);
 

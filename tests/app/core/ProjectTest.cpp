@@ -257,6 +257,43 @@ TEST_F(Project, AFileThatDoesNotLoadChangesNothing) {
   EXPECT_EQ(Texts(G().atlasList), std::vector<std::string>{"Mine"}) << "a cancel changes nothing";
 }
 
+// A drawing opened by mistake is refused, so the save that follows goes to
+// the project's own file and the drawing is neither overwritten nor
+// reopened at the next start.
+TEST_F(Project, AnSvgOpenedAsAProjectIsRefusedAndNeverOverwritten) {
+  const std::string project = temp.File("level.ornivel");
+  AddAtlas("Mine");
+  SaveAs(project);
+  TakeDialogs();
+  const std::string drawingBytes =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">\n"
+      "  <rect x=\"1\" y=\"1\" width=\"14\" height=\"14\" fill=\"#79b90a\"/>\n"
+      "</svg>\n";
+  const std::string drawing = temp.Write("icon.svg", drawingBytes);
+
+  Open(drawing);
+
+  const std::vector<DialogRequest> asked = TakeDialogs();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].kind, DialogKind::OpenFile);
+  EXPECT_EQ(asked[1].caption, "Error");
+  EXPECT_EQ(asked[1].text, "Unable to load project '" + drawing + "'");
+  EXPECT_EQ(Texts(G().atlasList), std::vector<std::string>{"Mine"});
+  EXPECT_EQ(Title(), "Ornivel - " + project);
+  EXPECT_EQ(State().projectPath, project);
+  EXPECT_EQ(State().lastProjectPath, project);
+  EXPECT_EQ(StoredSetting("lastProjectPath"), project);
+
+  AddAtlas("More");
+  ChooseMenu(G().mainWindow, "&Save Project");
+
+  EXPECT_TRUE(TakeDialogs().empty()) << "the project's own file is kept";
+  EXPECT_EQ(platform::ReadWholeFile(drawing), drawingBytes);
+  EXPECT_EQ(platform::ReadWholeFile(project), ProjectFileBytes(State().projectAtlases));
+  EXPECT_EQ(StoredSetting("lastProjectPath"), project);
+}
+
 TEST_F(Project, AnEmptyProjectSavesAndOpensAsEmpty) {
   const std::string path = temp.File("empty.ornivel");
   SaveAs(path);

@@ -166,6 +166,15 @@ std::vector<DamagedCase> DamagedCases() {
          EXPECT_EQ("A", atlases[0]->name);
          EXPECT_EQ("B", atlases[1]->name);
        }},
+      {"OtherRootWithEmptyAtlases", "<things><atlases/></things>",
+       [](const ProjectAtlases& atlases) { EXPECT_TRUE(atlases.empty()); }},
+      // A document of another kind, with no `atlases` child of its root, is no project.
+      {"OtherRootWithoutAtlases",
+       "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
+       "<rect width=\"8\" height=\"8\"/><atlas name=\"A\"/></svg>\n",
+       nullptr},
+      {"OtherRootWithAtlasesOnlyDeeper", "<svg><g><atlases><atlas name=\"A\"/></atlases></g></svg>", nullptr},
+      {"RootNameIsExact", "<Project/>", nullptr},
       {"FirstAtlasesElementOnly",
        "<project><atlases><atlas name=\"A\"/></atlases><atlases><atlas name=\"B\"/></atlases></project>",
        [](const ProjectAtlases& atlases) { EXPECT_EQ("A", Only(atlases).name); }},
