@@ -45,6 +45,9 @@ void AddSourcePath(const std::string& path);
 void ResetEditorDefaults();
 void LoadEditorFromAtlas();
 void RefreshAtlasEditor();
+// path with the current atlas's exporter's extension in place of its own
+// (without one when no exporter has the atlas's exporter name); the rest of
+// path is kept as it is, every "\\" included. "" stays "".
 std::string FixDestinationExtension(const std::string& path);
 void UpdateMakeButtons();
 void UpdateAtlasButtons();

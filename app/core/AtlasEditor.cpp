@@ -169,9 +169,8 @@ std::string FixDestinationExtension(const std::string& path) {
   if (path.empty()) {
     return {};
   }
-  std::string slashed = path;
-  std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  std::string fixed = platform::StripExt(slashed);
+  // Only the extension changes; a "\" is an ordinary character of the name.
+  std::string fixed = platform::StripExt(path);
   if (const std::shared_ptr<TExporter> exporter = FindExporter(currentAtlas()->exporterName)) {
     fixed += "." + exporter->GetExtension(0);
   }

@@ -105,14 +105,15 @@ TEST_F(Editor, AnExporterThatCannotSplitKeepsTheUsersChoiceForLater) {
   EXPECT_EQ(Current().multiplePages, 1);
 }
 
+// Only the extension changes: a "\" is an ordinary character of a name.
 TEST_F(Editor, ChangingTheExporterGivesTheDestinationItsExtension) {
   AddSavedAtlas();
-  Type(G().destinationField, "D:\\work\\sheet.xml");
+  Type(G().destinationField, "o6/we\\ird/x.xml");
   Choose(G().exporterCombo, "LibGDX");
-  EXPECT_EQ(Current().destinationPath, "D:/work/sheet.txt");
-  EXPECT_EQ(G().destinationField->Text(), "D:/work/sheet.txt");
+  EXPECT_EQ(Current().destinationPath, "o6/we\\ird/x.txt");
+  EXPECT_EQ(G().destinationField->Text(), "o6/we\\ird/x.txt");
   Choose(G().exporterCombo, "JSON");
-  EXPECT_EQ(G().destinationField->Text(), "D:/work/sheet.json");
+  EXPECT_EQ(G().destinationField->Text(), "o6/we\\ird/x.json");
 }
 
 struct ExtensionCase {
@@ -132,7 +133,7 @@ TEST_P(FixDestination, GivesThePathTheExportersExtension) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, FixDestination,
     ::testing::Values(
-        ExtensionCase{"BackslashesBecomeSlashes", "JSON", "C:\\out\\atlas.xml", "C:/out/atlas.json"},
+        ExtensionCase{"BackslashesStayAsTheyAre", "JSON", "C:\\out\\atlas.xml", "C:\\out\\atlas.json"},
         ExtensionCase{"DotInAFolderIsNoExtension", "JSON", "C:/out.dir/atlas", "C:/out.dir/atlas.json"},
         ExtensionCase{"OnlyTheLastExtension", "XML", "/data/a.b/c.tar.gz", "/data/a.b/c.tar.xml"},
         ExtensionCase{"LibGDXWritesText", "LibGDX", "sheet.png", "sheet.txt"},
