@@ -2,7 +2,8 @@
 // the make pipeline (engine/build/MakePipeline.h), keep one result per atlas
 // in exportResults and open the results window (ResultsWindow.cpp).
 // Pending window messages are handled after each atlas of "Make All", so
-// the hook can run while a make is in progress; makeBusy tells it so.
+// the hook can run while a make is in progress; makeBusy tells it so, and
+// the main window refuses dropped files until the make is over.
 // Two atlases of the project never write the same pages: before anything
 // is written, an atlas whose pages would be those of another is not made
 // (in "Make All" the later one in list order; in "Make This" the current
@@ -18,6 +19,7 @@
 #include "engine/build/MakePipeline.h"
 #include "engine/build/MakeState.h"
 #include "engine/exporters/AtlasOutput.h"
+#include "platform/gui/Gadgets.h"
 #include "platform/gui/GuiDriver.h"
 
 namespace ornivel::app {
@@ -40,11 +42,19 @@ void SetPanelsEnabled(bool enabled) {
 
 // From here until the results window is open the hook knows a make runs;
 // the panels and "Make All" take nothing and the pressed button says so.
+// A drop would change the project while the make walks it: the window
+// refuses it, so the drag's source sees that nothing was taken.
 void BeginMake(Gadget* pressed) {
   State().makeBusy = 1;
+  platform::SetWindowAcceptsFiles(State().gadgets.mainWindow, false);
   SetPanelsEnabled(false);
   State().gadgets.makeAllButton->Disable();
   pressed->SetText("Making...");
+}
+
+void EndMake() {
+  platform::SetWindowAcceptsFiles(State().gadgets.mainWindow, true);
+  State().makeBusy = 0;
 }
 
 // The failure of an atlas whose pages are those of `other`.
@@ -84,7 +94,7 @@ void MakeThis() {
   UpdateAtlasButtons();
   g.makeThisButton->SetText("Make This");
   ShowResultsWindow();
-  state.makeBusy = 0;
+  EndMake();
 }
 
 void MakeAllCommand() {
@@ -100,7 +110,7 @@ void MakeAllCommand() {
   g.makeAllButton->SetText("Make All");
   UpdateMakeButtons();
   ShowResultsWindow();
-  state.makeBusy = 0;
+  EndMake();
 }
 
 void MakeAll() {

@@ -59,6 +59,12 @@ enum class ListSelection { Single, Multiple };
 Gadget* CreateWindow(const std::string& title, int x, int y, int width, int height,
                      Gadget* parent, int style);
 
+// Whether a window made with WindowAcceptFiles takes dropped files for now
+// (it does from its creation). While it does not, a drag over it is refused
+// and a drop on it ignored, so the drag's source is told nothing was taken,
+// and no FilesDropped event is emitted. Nothing for other gadgets.
+void SetWindowAcceptsFiles(Gadget* window, bool accepts);
+
 Gadget* CreatePanel(int x, int y, int width, int height, Gadget* group,
                     PanelBorder border = PanelBorder::None);
 

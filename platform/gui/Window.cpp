@@ -1,6 +1,7 @@
 // Windows: a Qt top-level widget holding the menu bar and the client area,
 // placed so the outer size given covers the fixed frame allowance. The close
-// box and dropped files become events; nothing closes by itself.
+// box and dropped files become events; nothing closes by itself. A drag of
+// files is taken or refused as a whole: entering, moving and dropping.
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -177,7 +178,10 @@ class WindowGadget : public Gadget {
     }
   }
 
-  bool AcceptsFiles() const { return (style_ & WindowAcceptFiles) != 0 && widget_->isEnabled(); }
+  bool AcceptsFiles() const {
+    return (style_ & WindowAcceptFiles) != 0 && acceptsFilesNow_ && widget_->isEnabled();
+  }
+  void SetAcceptsFilesNow(bool accepts) { acceptsFilesNow_ = accepts; }
 
   void OnFilesDropped(const QStringList& paths) {
     EmitUserEvent(EventId::FilesDropped, 0, FromQString(paths.join(QChar('\n'))));
@@ -189,6 +193,7 @@ class WindowGadget : public Gadget {
   QWidget* client_ = nullptr;
   Gadget* parentWindow_ = nullptr;
   Gadget* menuRoot_ = nullptr;
+  bool acceptsFilesNow_ = true;
 };
 
 void WindowWidget::closeEvent(QCloseEvent* event) {
@@ -198,24 +203,39 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
   }
 }
 
-void WindowWidget::dragEnterEvent(QDragEnterEvent* event) {
-  if (owner != nullptr && owner->AcceptsFiles() && !LocalFiles(event->mimeData()).isEmpty()) {
-    event->acceptProposedAction();
-  }
-}
-
-void WindowWidget::dragMoveEvent(QDragMoveEvent* event) {
-  if (owner != nullptr && owner->AcceptsFiles() && !LocalFiles(event->mimeData()).isEmpty()) {
-    event->acceptProposedAction();
-  }
-}
-
-void WindowWidget::dropEvent(QDropEvent* event) {
+// The local files a drag brings, when the window takes them now; nothing
+// when it takes none.
+QStringList FilesTaken(const WindowGadget* owner, const QDropEvent* event) {
   if (owner == nullptr || !owner->AcceptsFiles()) {
+    return {};
+  }
+  return LocalFiles(event->mimeData());
+}
+
+// A refused drag shows the source no action: nothing is copied or moved.
+void Refuse(QDropEvent* event) {
+  event->setDropAction(Qt::IgnoreAction);
+  event->ignore();
+}
+
+// A drag entering or moving over the window: taken when it brings files the
+// window takes now.
+void AnswerDrag(const WindowGadget* owner, QDragMoveEvent* event) {
+  if (FilesTaken(owner, event).isEmpty()) {
+    Refuse(event);
     return;
   }
-  const QStringList paths = LocalFiles(event->mimeData());
+  event->acceptProposedAction();
+}
+
+void WindowWidget::dragEnterEvent(QDragEnterEvent* event) { AnswerDrag(owner, event); }
+
+void WindowWidget::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(owner, event); }
+
+void WindowWidget::dropEvent(QDropEvent* event) {
+  const QStringList paths = FilesTaken(owner, event);
   if (paths.isEmpty()) {
+    Refuse(event);
     return;
   }
   event->acceptProposedAction();
@@ -261,6 +281,12 @@ void ForgetMenuBarRoot(Gadget* window) {
   // is left to tell.
   if (WindowGadget* real = AsWindow(window)) {
     real->SetMenuRoot(nullptr);
+  }
+}
+
+void SetWindowAcceptsFiles(Gadget* window, bool accepts) {
+  if (WindowGadget* real = AsWindow(window)) {
+    real->SetAcceptsFilesNow(accepts);
   }
 }
 

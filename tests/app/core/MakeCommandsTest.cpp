@@ -387,9 +387,10 @@ TEST_F(MakeCommands, ABackslashOfTheDestinationSurvivesTheExporterChange) {
 }
 
 // While "Make This" runs (the packer handles pending messages when an image
-// moves on to another page), the panels and "Make All" take nothing and the
-// pressed button says so; all comes back once the results are shown.
-TEST_F(MakeCommands, WhileMakeThisRunsThePanelsAndMakeAllAreOff) {
+// moves on to another page), the panels and "Make All" take nothing, the
+// window refuses dropped files and the pressed button says so; all comes
+// back once the results are shown.
+TEST_F(MakeCommands, WhileMakeThisRunsThePanelsMakeAllAndDropsAreOff) {
   auto pages = Atlas("Pages", "XML", "pages", "pages.xml");
   pages->size = 64;
   pages->border = 0;
@@ -408,7 +409,9 @@ TEST_F(MakeCommands, WhileMakeThisRunsThePanelsAndMakeAllAreOff) {
     bool editorEnabled = true;
     bool listEnabled = true;
     bool noAtlasEnabled = true;
+    DropSeen drop;
   } seen;
+  const std::string dropped = temp.File("sprites");
   QTimer::singleShot(0, [&] {
     seen = {true,
             State().makeBusy,
@@ -416,7 +419,8 @@ TEST_F(MakeCommands, WhileMakeThisRunsThePanelsAndMakeAllAreOff) {
             G().makeAllButton->IsEnabled(),
             G().atlasEditorPanel->IsEnabled(),
             G().atlasListPanel->IsEnabled(),
-            G().noAtlasPanel->IsEnabled()};
+            G().noAtlasPanel->IsEnabled(),
+            Drop({dropped})};
   });
 
   Click(G().makeThisButton);
@@ -428,6 +432,9 @@ TEST_F(MakeCommands, WhileMakeThisRunsThePanelsAndMakeAllAreOff) {
   EXPECT_FALSE(seen.editorEnabled);
   EXPECT_FALSE(seen.listEnabled);
   EXPECT_FALSE(seen.noAtlasEnabled);
+  EXPECT_FALSE(seen.drop.entered);
+  EXPECT_EQ(seen.drop.action, Qt::IgnoreAction);
+  EXPECT_EQ(State().projectAtlases.front()->sourcePaths, std::vector<std::string>{temp.File("pages")});
 
   EXPECT_EQ(Texts(G().resultsList), std::vector<std::string>{"Pages - Success!"});
   EXPECT_EQ(G().makeThisButton->Text(), "Make This");
@@ -437,6 +444,8 @@ TEST_F(MakeCommands, WhileMakeThisRunsThePanelsAndMakeAllAreOff) {
   EXPECT_TRUE(G().noAtlasPanel->IsEnabled());
   EXPECT_EQ(State().makeBusy, 0);
   CloseResults();
+  EXPECT_EQ(Drop({dropped}).action, Qt::CopyAction);
+  EXPECT_EQ(Texts(G().sourcePathList).back(), dropped);
 }
 
 // One sheet exported for two engines: two atlases whose destinations differ
@@ -507,22 +516,26 @@ TEST_F(TwoAtlasesOnePageSet, MakeThisMakesNeither) {
 
 // A folder dropped on the window while "Make All" runs changes no atlas:
 // neither the one being made nor the one in the editor, whose icon and
-// sources stay as the make left them. Once the make is over a drop works.
-TEST_F(MakeCommands, ADropWhileMakeAllRunsChangesNothing) {
+// sources stay as the make left them. The drag is refused, so its source
+// knows nothing was taken. Once the make is over a drop works.
+TEST_F(MakeCommands, ADropWhileMakeAllRunsIsRefusedAndChangesNothing) {
   OpenFiveAtlasProject();
   ClickItem(G().atlasList, 0);
   std::vector<std::vector<std::string>> sources;
   for (const auto& atlas : State().projectAtlases) sources.push_back(atlas->sourcePaths);
   const std::string dropped = temp.File("pages");
   bool dropMade = false;
+  DropSeen duringMake;
   QTimer::singleShot(0, [&] {
     dropMade = State().makeBusy == 1;
-    Drop({dropped});
+    duringMake = Drop({dropped});
   });
 
   Click(G().makeAllButton);
 
   ASSERT_TRUE(dropMade) << "the drop came during the make";
+  EXPECT_FALSE(duringMake.entered);
+  EXPECT_EQ(duringMake.action, Qt::IgnoreAction);
   for (std::size_t index = 0; index < sources.size(); ++index) {
     EXPECT_EQ(State().projectAtlases[index]->sourcePaths, sources[index]) << State().projectAtlases[index]->name;
   }
@@ -532,7 +545,9 @@ TEST_F(MakeCommands, ADropWhileMakeAllRunsChangesNothing) {
   EXPECT_EQ(Title().find('*'), std::string::npos);
   CloseResults();
 
-  Drop({dropped});
+  const DropSeen afterMake = Drop({dropped});
+  EXPECT_TRUE(afterMake.entered);
+  EXPECT_EQ(afterMake.action, Qt::CopyAction);
   EXPECT_EQ(Texts(G().sourcePathList).back(), dropped);
   EXPECT_EQ(State().projectChanged, 1);
 }

@@ -96,8 +96,18 @@ class RunningApp : public test::GuiTest {
                       widget->visualItemRect(widget->item(index)).center());
   }
 
-  // Drops local files on the main window, as a file manager does.
-  void Drop(const std::vector<std::string>& paths) {
+  // What the source of a drag is told: whether the window took the drag as
+  // it entered, and the action of the drop (Qt::IgnoreAction when the drop
+  // was not taken).
+  struct DropSeen {
+    bool entered = false;
+    Qt::DropAction action = Qt::IgnoreAction;
+  };
+
+  // Drags local files over the main window and drops them, as a file
+  // manager does; the drop is made even when the window refused the drag
+  // (one that entered earlier may end there).
+  DropSeen Drop(const std::vector<std::string>& paths) {
     QMimeData data;
     QList<QUrl> urls;
     for (const std::string& path : paths) {
@@ -107,8 +117,12 @@ class RunningApp : public test::GuiTest {
     QWidget* target = G().mainWindow->NativeWidget();
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(QPoint(60, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(60, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
+    return {enter.isAccepted() && move.isAccepted(),
+            drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction};
   }
 
   // Adds an atlas through "Add", the name dialog and "New Atlas".

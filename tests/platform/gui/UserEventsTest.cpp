@@ -395,6 +395,43 @@ TEST_F(UserEvents, WindowsThatDoNotAcceptFilesIgnoreDrops) {
   EXPECT_TRUE(recorder.events().empty());
 }
 
+// While the window takes no files a drag over it is refused, also one that
+// entered before, so its source is told nothing was taken (a refused drop
+// shows it no action); then it takes them again.
+TEST_F(UserEvents, AWindowThatTakesNoFilesForNowRefusesTheDrag) {
+  struct Case {
+    const char* name;
+    bool acceptsAtEnter;
+    bool acceptsAtDrop;
+  };
+  const Case cases[] = {
+      {"taking none", false, false},
+      {"stopping during the drag", true, false},
+      {"taking files again", true, true},
+  };
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile("/data/one.png")});
+  QWidget* target = window->NativeWidget();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder.Clear();
+    SetWindowAcceptsFiles(window, c.acceptsAtEnter);
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(QPoint(60, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    SetWindowAcceptsFiles(window, c.acceptsAtDrop);
+    QDropEvent drop(QPointF(60, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_EQ(enter.isAccepted(), c.acceptsAtEnter);
+    EXPECT_EQ(move.isAccepted(), c.acceptsAtEnter);
+    EXPECT_EQ(drop.isAccepted(), c.acceptsAtDrop);
+    EXPECT_EQ(drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction,
+              c.acceptsAtDrop ? Qt::CopyAction : Qt::IgnoreAction);
+    EXPECT_EQ(recorder.events().size(), c.acceptsAtDrop ? 1u : 0u);
+  }
+}
+
 TEST_F(UserEvents, TheCloseBoxIsAnEventAndTheWindowStaysOpen) {
   window->NativeWidget()->close();
   const GuiEvent& event = Only();
