@@ -6,7 +6,9 @@
 // empty folder writes. When the description cannot be put in place and
 // putting a page back fails too (renames failing for real through the calls
 // FailingFileCalls.h defines), no file of the earlier atlas is lost, and
-// the next make puts the earlier atlas back before it writes.
+// the next make puts the earlier atlas back before it writes, also a make
+// that fails before it writes anything; a make of another atlas whose base
+// name shares its first 200 bytes leaves that cut commit alone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,8 +17,10 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/build/MakePipeline.h"
 #include "engine/exporters/RegisterExporters.h"
 #include "tests/engine/build/ImageFixtures.h"
+#include "tests/engine/build/MakeFixture.h"
 #include "engine/exporters/AtlasOutput.h"
 #include "tests/engine/exporters/ExporterFixture.h"
 #include "tests/support/FailingFileCalls.h"
@@ -340,6 +344,97 @@ TEST_P(FailedPutBack, LosesNoFileOfTheEarlierAtlas) {
 
 INSTANTIATE_TEST_SUITE_P(Exporters, FailedPutBack, ::testing::ValuesIn(kExporters),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Real makes (collect, then build) from a source folder into out, and the
+// cut commit a failed put-back leaves: page 0 is the new one, the
+// description the earlier one, the earlier files kept under hidden names
+// and the record beside them.
+class CutCommit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    atlas = test::StartWithNewAtlas(dir);
+    RegisterExporters(exporters());
+    atlas->sourcePaths = {dir.File("sources")};
+  }
+  void TearDown() override { ResetMakeState(); }
+
+  // The source folder holds two images told apart by `seed`.
+  void Sources(int seed, int side = 20) {
+    for (int i = 0; i < 2; ++i) {
+      test::WriteSourcePng(dir, "sources/s" + std::to_string(i) + ".png", test::PatternImage(side, side, seed + i));
+    }
+  }
+
+  // Makes the atlas into out/<baseName>.xml; the message.
+  std::string Make(const std::string& baseName) {
+    atlas->destinationPath = out + "/" + baseName + ".xml";
+    std::string message;
+    if (CollectImages(message)) BuildAtlas(message);
+    FreeImages();
+    return message;
+  }
+
+  // A make whose description cannot be put in place and whose page 0
+  // cannot be put back either.
+  std::string MakeCutShort(const std::string& baseName) {
+    test::FailingFileCalls failing(
+        {{test::FileCall::Rename, "/" + baseName + ".xml"}, {test::FileCall::Rename, "/" + baseName + "_0.png", 1}});
+    const std::string message = Make(baseName);
+    EXPECT_EQ(failing.Failed(1), 1) << "the put-back was tried";
+    return message;
+  }
+
+  // The entries of out whose names hold `part`.
+  FolderSnapshot FilesOf(const std::string& part) const {
+    FolderSnapshot files;
+    for (const auto& [name, bytes] : test::SnapshotFolder(out)) {
+      if (name.find(part) != std::string::npos) files[name] = bytes;
+    }
+    return files;
+  }
+
+  test::TempDir dir;
+  std::shared_ptr<TAtlas> atlas;
+  const std::string out = dir.File("out");
+};
+
+TEST_F(CutCommit, AMakeThatFailsBeforeWritingStillSettlesIt) {
+  Sources(1);
+  ASSERT_EQ(Make("atlas"), "Success!");
+  const FolderSnapshot before = test::SnapshotFolder(out);
+  Sources(50);
+  ASSERT_EQ(MakeCutShort("atlas"), "Failed: Unable to save XML '" + out + "/atlas.xml'");
+  ASSERT_NE(test::SnapshotFolder(out).at("atlas_0.png"), before.at("atlas_0.png")) << "the new page is in place";
+
+  // A source too large for the largest page: the layout fails.
+  atlas->size = 64;
+  Sources(90, 80);
+  EXPECT_EQ(Make("atlas"), "Failed: Not enough space, increase the size!");
+  EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), before));
+}
+
+TEST_F(CutCommit, AMakeOfAnotherLongBaseNameLeavesItAlone) {
+  const std::string shared(200, 'n');
+  const std::string first = shared + "_first";
+  const std::string second = shared + "_second";
+  Sources(1);
+  ASSERT_EQ(Make(first), "Success!");
+  const FolderSnapshot earlier = test::SnapshotFolder(out);
+  Sources(50);
+  ASSERT_EQ(MakeCutShort(first), "Failed: Unable to save XML '" + out + "/" + first + ".xml'");
+  const FolderSnapshot cut = test::SnapshotFolder(out);
+  std::string ignored;
+  const TOutputNames firstNames = *OutputNamesFor(out + "/" + first + ".xml", ignored);
+  ASSERT_EQ(cut.count(platform::StripDir(firstNames.CommitRecordPath())), 1u);
+
+  Sources(100);
+  EXPECT_EQ(Make(second), "Success!");
+  EXPECT_EQ(FilesOf(second).size(), 2u) << "the second atlas's page and description";
+  EXPECT_TRUE(test::SameFolder(FilesOf(first), cut));
+
+  ASSERT_TRUE(SettleAtlasLeftovers(firstNames, "xml"));
+  EXPECT_TRUE(test::SameFolder(FilesOf(first), earlier));
+}
 
 INSTANTIATE_TEST_SUITE_P(Exporters, AtlasReplacement,
                          ::testing::Combine(::testing::ValuesIn(kExporters), ::testing::ValuesIn(kScenarios)),
