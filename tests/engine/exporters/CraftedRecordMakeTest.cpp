@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,8 @@ struct CraftedCase {
   // Only a process that may give a file away can lay it.
   bool needsRoot = false;
 };
+
+void PrintTo(const CraftedCase& c, std::ostream* out) { *out << c.name; }
 
 // A record that, acted on, would delete out/a_5.png: a page beyond a gap,
 // which no make of the atlas deletes.
