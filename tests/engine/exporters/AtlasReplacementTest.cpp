@@ -17,7 +17,6 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/build/MakePipeline.h"
 #include "engine/exporters/RegisterExporters.h"
 #include "tests/engine/build/ImageFixtures.h"
 #include "tests/engine/build/MakeFixture.h"
@@ -368,10 +367,7 @@ class CutCommit : public ::testing::Test {
   // Makes the atlas into out/<baseName>.xml; the message.
   std::string Make(const std::string& baseName) {
     atlas->destinationPath = out + "/" + baseName + ".xml";
-    std::string message;
-    if (CollectImages(message)) BuildAtlas(message);
-    FreeImages();
-    return message;
+    return test::MakeCurrentAtlas();
   }
 
   // A make whose description cannot be put in place and whose page 0

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/build/MakePipeline.h"
 #include "engine/build/OutputNames.h"
 #include "engine/exporters/RegisterExporters.h"
 #include "platform/filesystem/StagedFile.h"
@@ -83,10 +82,7 @@ class CraftedRecord : public ::testing::Test {
   std::string MakeInto(const std::string& folder) {
     std::filesystem::create_directories(folder);
     atlas->destinationPath = folder + "/a.xml";
-    std::string message;
-    if (CollectImages(message)) BuildAtlas(message);
-    FreeImages();
-    return message;
+    return test::MakeCurrentAtlas();
   }
 
   std::string Out(const std::string& name) const { return out + "/" + name; }
