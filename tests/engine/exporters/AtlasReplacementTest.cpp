@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -380,15 +381,6 @@ class CutCommit : public ::testing::Test {
     return message;
   }
 
-  // The entries of out whose names hold `part`.
-  FolderSnapshot FilesOf(const std::string& part) const {
-    FolderSnapshot files;
-    for (const auto& [name, bytes] : test::SnapshotFolder(out)) {
-      if (name.find(part) != std::string::npos) files[name] = bytes;
-    }
-    return files;
-  }
-
   test::TempDir dir;
   std::shared_ptr<TAtlas> atlas;
   const std::string out = dir.File("out");
@@ -409,10 +401,27 @@ TEST_F(CutCommit, AMakeThatFailsBeforeWritingStillSettlesIt) {
   EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), before));
 }
 
-TEST_F(CutCommit, AMakeOfAnotherLongBaseNameLeavesItAlone) {
-  const std::string shared(200, 'n');
-  const std::string first = shared + "_first";
-  const std::string second = shared + "_second";
+struct LongNamesCase {
+  const char* name;
+  std::string first;
+  std::string second;
+};
+
+void PrintTo(const LongNamesCase& c, std::ostream* out) { *out << c.name; }
+
+const LongNamesCase kLongNames[] = {
+    {"ShareTheirFirst200Bytes", std::string(200, 'n') + "_first", std::string(200, 'n') + "_second"},
+    // Too long for their hidden names whole, and alike in every byte but
+    // one in the middle.
+    {"DifferOnlyInTheMiddle", std::string(220, 'n') + "A" + std::string(24, 'm'),
+     std::string(220, 'n') + "B" + std::string(24, 'm')},
+};
+
+class LongBaseNames : public CutCommit, public ::testing::WithParamInterface<LongNamesCase> {};
+
+TEST_P(LongBaseNames, AMakeOfTheOtherLeavesACutCommitAlone) {
+  const std::string& first = GetParam().first;
+  const std::string& second = GetParam().second;
   Sources(1);
   ASSERT_EQ(Make(first), "Success!");
   const FolderSnapshot earlier = test::SnapshotFolder(out);
@@ -423,14 +432,29 @@ TEST_F(CutCommit, AMakeOfAnotherLongBaseNameLeavesItAlone) {
   const TOutputNames firstNames = *OutputNamesFor(out + "/" + first + ".xml", ignored);
   ASSERT_EQ(cut.count(platform::StripDir(firstNames.CommitRecordPath())), 1u);
 
+  // The second atlas's page and description join the folder; nothing of
+  // the first changes.
   Sources(100);
   EXPECT_EQ(Make(second), "Success!");
-  EXPECT_EQ(FilesOf(second).size(), 2u) << "the second atlas's page and description";
-  EXPECT_TRUE(test::SameFolder(FilesOf(first), cut));
+  const FolderSnapshot after = test::SnapshotFolder(out);
+  FolderSnapshot secondAtlas;
+  for (const std::string& name : {second + "_0.png", second + ".xml"}) {
+    ASSERT_EQ(after.count(name), 1u) << name;
+    secondAtlas[name] = after.at(name);
+  }
+  FolderSnapshot expected = cut;
+  expected.insert(secondAtlas.begin(), secondAtlas.end());
+  EXPECT_TRUE(test::SameFolder(after, expected));
 
+  // The first atlas's cut commit is still there to settle.
   ASSERT_TRUE(SettleAtlasLeftovers(firstNames, "xml"));
-  EXPECT_TRUE(test::SameFolder(FilesOf(first), earlier));
+  expected = earlier;
+  expected.insert(secondAtlas.begin(), secondAtlas.end());
+  EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongBaseNames, ::testing::ValuesIn(kLongNames),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Exporters, AtlasReplacement,
                          ::testing::Combine(::testing::ValuesIn(kExporters), ::testing::ValuesIn(kScenarios)),
