@@ -326,8 +326,9 @@ FileGroupSettle SettleFileGroup(const std::string& recordPath,
       const Member& member = record->members[i];
       if (Holds(member.target, member.identity)) {
         // In place: its old file goes back.
-        all = (member.kept.empty() ? RemoveRegularFile(member.target) : PutRegularFileBack(member.kept, member.target)) &&
-              all;
+        const bool back =
+            member.kept.empty() ? RemoveRegularFile(member.target) : PutRegularFileBack(member.kept, member.target);
+        all = back && all;
         continue;
       }
       // Not in place: the new file, under its staged name, goes; a kept
