@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/build/MakeState.h"
+#include "engine/build/OutputNames.h"
 #include "engine/packer/CreatePacker.h"
 #include "engine/packer/QuorPacker.h"
 #include "platform/filesystem/FileSystem.h"
@@ -169,6 +170,8 @@ int CollectImages(std::string& message) {
     message = "No atlas selected";
     return 0;
   }
+  // Whatever the make comes to, what an earlier one left is settled first.
+  if (!SettleAtlasLeftovers(*atlas, message)) return 0;
   const TCollectionPlan plan = PlanCollection(*atlas);
   // The files are read and decoded on every core. The records enter the
   // list in the walk's order, and the first failure in that order is the

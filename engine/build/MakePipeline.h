@@ -17,7 +17,10 @@
 
 namespace ornivel {
 
-// Loads every image the current atlas's source paths name into
+// Begins a make of the current atlas: first settles what an earlier make of
+// it left when it was cut short (SettleAtlasLeftovers, OutputNames.h),
+// failing with "Unable to remove '<record path>'" when that record stays;
+// then loads every image the current atlas's source paths name into
 // importedImages, in source-path order; a folder gives its image files
 // directly inside it (no sub-folders) in sorted name order; an entry that
 // is a device, pipe or socket is no image file and is passed over. 1 when

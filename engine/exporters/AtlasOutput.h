@@ -1,9 +1,9 @@
-// The files one make writes, named after the destination path, and how they
-// replace an earlier make's: every page and the description are written
-// under temporary names first and put in place together as one group, so a
-// make that fails leaves the earlier atlas as it was, and one killed at any
-// moment leaves every name a whole file and a record that the next make of
-// the atlas settles. The file steps themselves are
+// How the files one make writes replace an earlier make's: every page and
+// the description are written under temporary names first and put in place
+// together as one group, so a make that fails leaves the earlier atlas as
+// it was, and one killed at any moment leaves every name a whole file and a
+// record that the next make of the atlas settles. Their names, and the
+// settling, are engine/build/OutputNames.h; the file steps themselves are
 // platform/filesystem/StagedFile.h and FileGroup.h; composing the pages is
 // PageOutput.h.
 #pragma once
@@ -13,51 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/build/OutputNames.h"
 #include "platform/filesystem/StagedFile.h"
 
 namespace ornivel {
-
-// The output names formed from an atlas's destination path.
-struct TOutputNames {
-  // The destination's folder with "/" after it, or "" for a bare file name
-  // (the outputs then land in the working folder, not at the root).
-  std::string folderPrefix;
-  // The destination's file name without its last extension.
-  std::string baseName;
-
-  // baseName + "_" + page + ".png": how descriptions name a page.
-  std::string PageFileName(int page) const;
-  // Where page `page` is written.
-  std::string PagePath(int page) const;
-  // Where the description is written: folderPrefix + baseName + "." +
-  // extension (given without dot).
-  std::string DescriptionPath(std::string_view extension) const;
-  // Where the record of a commit in flight lies: a hidden name beside the
-  // description, one for every description of the base name.
-  std::string CommitRecordPath() const;
-};
-
-// The names for a destination path; nullopt (and the message set) when the
-// path is empty, names a folder or has no file name, so nothing is written.
-std::optional<TOutputNames> OutputNamesFor(const std::string& destinationPath, std::string& message);
-
-// 1 when makes to the two destination paths write pages of the same names:
-// the same base name in the same folder, the folders compared as the file
-// system finds them (a folder reached through a link is that folder), or by
-// their normalised absolute paths where they do not exist. 0 when they do
-// not, or either destination names no outputs.
-int SharePageNames(const std::string& destinationA, const std::string& destinationB);
-
-// Settles what a make of these names that was killed left, before anything
-// of a new make is written: a commit cut short is settled from its record
-// (the earlier atlas put back, or, when the description was already in
-// place, the clean-up finished; platform SettleFileGroup), then every
-// hidden temporary file of the atlas's names is removed: of any page name
-// of the base name, of the description name of `extension` and of the
-// record, regular files only (the description's also beside the file a
-// link there names). False when the cut commit cannot be settled; nothing
-// is removed then.
-bool SettleAtlasLeftovers(const TOutputNames& names, std::string_view extension);
 
 // One make's pages and description on their way into place. Each is written
 // whole under a hidden temporary name in its folder (platform StagedFile);

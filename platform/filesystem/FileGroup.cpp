@@ -14,6 +14,7 @@
 #include <set>
 #include <string_view>
 
+#include "platform/filesystem/FileReader.h"
 #include "platform/filesystem/FileSystem.h"
 
 namespace ornivel::platform {
@@ -61,6 +62,30 @@ void SyncFolders(const Record& record, const std::string& recordPath) {
 bool Holds(const std::string& path, const FileIdentity& identity) {
   const std::optional<FileIdentity> now = IdentityOf(path);
   return now && *now == identity;
+}
+
+// Removes the regular file at path (never a link or any other entry).
+// True when it was removed or nothing is there.
+bool RemoveRegularFile(const std::string& path) {
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0) return errno == ENOENT;
+  return S_ISREG(entry.st_mode) && ::unlink(path.c_str()) == 0;
+}
+
+// Renames the regular file at `from` onto `to` (never a link or any other
+// entry). True when it was renamed or nothing is at `from`: a kept file
+// gone was put back before the stop.
+bool PutRegularFileBack(const std::string& from, const std::string& to) {
+  struct stat entry {};
+  if (::lstat(from.c_str(), &entry) != 0) return errno == ENOENT;
+  return S_ISREG(entry.st_mode) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// True when nothing is at path or a regular file is.
+bool IsNothingOrRegularFile(const std::string& path) {
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0) return errno == ENOENT;
+  return S_ISREG(entry.st_mode);
 }
 
 // ---- The record as text ------------------------------------------------------
@@ -154,16 +179,33 @@ bool IsHiddenNameOf(const std::string& name, const std::string& target) {
   return stem && *stem == HiddenNameStem(std::string_view(target).substr(folderBytes));
 }
 
-// True when every path the record names is one of the caller's group.
+// True when every path the record names is one of the caller's group, and
+// every hidden name it gives holds a regular file or nothing.
 bool NamesOnlyOwnFiles(const Record& record, const std::function<bool(const std::string&)>& isOwnTarget) {
   for (const Member& member : record.members) {
     if (!isOwnTarget(member.target) || !IsHiddenNameOf(member.staged, member.target)) return false;
     if (!member.kept.empty() && !IsHiddenNameOf(member.kept, member.target)) return false;
+    if (!IsNothingOrRegularFile(member.staged) || !IsNothingOrRegularFile(member.kept)) return false;
   }
   for (const std::string& path : record.obsolete) {
     if (!isOwnTarget(path)) return false;
   }
   return true;
+}
+
+// The record at recordPath when it is one to act on: a regular file of the
+// user the process runs as (not through a link), whole, naming only the
+// caller's files. Nothing for any other entry there.
+std::optional<Record> ReadOwnRecord(const std::string& recordPath,
+                                    const std::function<bool(const std::string&)>& isOwnTarget) {
+  FileReader reader;
+  if (!reader.OpenOwn(recordPath) || reader.Left() > kLargestRecord) return std::nullopt;
+  std::string text;
+  std::uint64_t read = 0;
+  if (!reader.Append(text, reader.Left(), read)) return std::nullopt;
+  std::optional<Record> record = ParseRecord(text);
+  if (!record || !NamesOnlyOwnFiles(*record, isOwnTarget)) return std::nullopt;
+  return record;
 }
 
 // Writes the record whole under its name: staged, synced, renamed, and the
@@ -264,12 +306,10 @@ FileGroupSettle SettleFileGroup(const std::string& recordPath,
                                 const std::function<bool(const std::string&)>& isOwnTarget) {
   struct stat entry {};
   if (::lstat(recordPath.c_str(), &entry) != 0) return FileGroupSettle::NoRecord;
-  std::optional<std::string> text;
-  if (S_ISREG(entry.st_mode) && static_cast<std::uint64_t>(entry.st_size) <= kLargestRecord) {
-    text = ReadWholeFile(recordPath);
-  }
-  const std::optional<Record> record = text ? ParseRecord(*text) : std::nullopt;
-  if (!record || !NamesOnlyOwnFiles(*record, isOwnTarget)) {
+  const std::optional<Record> record = ReadOwnRecord(recordPath, isOwnTarget);
+  if (!record) {
+    // Not acted on: only the entry at the record's name goes (a link there
+    // itself, never what it names), since the next commit needs the name.
     if (S_ISDIR(entry.st_mode) || ::unlink(recordPath.c_str()) != 0) return FileGroupSettle::Failed;
     return FileGroupSettle::Settled;
   }
@@ -277,27 +317,24 @@ FileGroupSettle SettleFileGroup(const std::string& recordPath,
   if (Holds(last.target, last.identity)) {
     // Every file is in place: only the clean-up was cut short.
     for (const Member& member : record->members) {
-      if (!member.kept.empty()) ::unlink(member.kept.c_str());
+      if (!member.kept.empty()) RemoveRegularFile(member.kept);
     }
-    for (const std::string& path : record->obsolete) DeleteFile(path);
+    for (const std::string& path : record->obsolete) RemoveRegularFile(path);
   } else {
     bool all = true;
     for (std::size_t i = record->members.size(); i-- > 0;) {
       const Member& member = record->members[i];
       if (Holds(member.target, member.identity)) {
-        // In place: its old file goes back (a kept name gone is a put-back
-        // done before the stop).
-        if (member.kept.empty()) {
-          all = (::unlink(member.target.c_str()) == 0 || errno == ENOENT) && all;
-        } else {
-          all = (::rename(member.kept.c_str(), member.target.c_str()) == 0 || errno == ENOENT) && all;
-        }
+        // In place: its old file goes back.
+        const bool back =
+            member.kept.empty() ? RemoveRegularFile(member.target) : PutRegularFileBack(member.kept, member.target);
+        all = back && all;
         continue;
       }
       // Not in place: the new file, under its staged name, goes; a kept
       // link is one more name of the file still in place.
-      if (Holds(member.staged, member.identity)) ::unlink(member.staged.c_str());
-      if (!member.kept.empty() && member.kept != member.staged) ::unlink(member.kept.c_str());
+      if (Holds(member.staged, member.identity)) RemoveRegularFile(member.staged);
+      if (!member.kept.empty() && member.kept != member.staged) RemoveRegularFile(member.kept);
     }
     if (!all) return FileGroupSettle::Failed;
   }

@@ -3,7 +3,8 @@
 // new, and a record from which the next run settles the cut replacement:
 // puts the old files back, or, once the last file of the group was in
 // place, finishes the clean-up. Which files form a group, their order and
-// where the record lies are the caller's (engine/exporters/AtlasOutput.h).
+// where the record lies are the caller's (engine/build/OutputNames.h and
+// engine/exporters/AtlasOutput.h).
 #pragma once
 
 #include <cstddef>
@@ -43,8 +44,9 @@ FileGroupCommit CommitFileGroup(const std::string& recordPath, const std::vector
 
 enum class FileGroupSettle {
   NoRecord,  // nothing was in flight
-  Settled,   // the record was settled (or was no record of ours) and removed
-  Failed,    // an old file could not be put back; the record stays
+  Settled,   // the record was settled (or was none to act on) and removed
+  Failed,    // the record stays: an old file could not be put back, or the
+             // entry at its name cannot be removed (a folder there)
 };
 
 // Settles the group a record at recordPath names, left by a process that
@@ -53,10 +55,14 @@ enum class FileGroupSettle {
 // kept files and the obsolete paths are deleted. Otherwise every name that
 // holds its new file gets its kept file back (a name that had none is
 // emptied again), and the new files not yet in place are deleted. Then the
-// record is removed. The record is read as outside input: one that is not
-// whole, or names a target that isOwnTarget refuses or a staged or kept
-// name that is no hidden name of its target, is removed unsettled, so a
-// record never makes the program touch other files.
+// record is removed. The record is outside input, since anyone who can
+// write its folder can put one there: it is read only when it is a regular
+// file of the user the process runs as, at its name itself (never through
+// a link). One that is not, or is not whole, or names a target that
+// isOwnTarget refuses, or a staged or kept name that is no hidden name of
+// its target or holds anything but a regular file, is not acted on: the
+// entry at the record's name is removed and nothing else is touched. Only
+// regular files are renamed or deleted through a record, never links.
 FileGroupSettle SettleFileGroup(const std::string& recordPath,
                                 const std::function<bool(const std::string&)>& isOwnTarget);
 

@@ -14,18 +14,27 @@ FileReader::~FileReader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool FileReader::Open(const std::string& path) {
+bool FileReader::Open(const std::string& path) { return OpenChecked(path, false); }
+
+bool FileReader::OpenOwn(const std::string& path) { return OpenChecked(path, true); }
+
+bool FileReader::OpenChecked(const std::string& path, bool ownOnly) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   left_ = 0;
   // A device is not even opened (opening some has effects of their own).
-  // The type is told again from the open file, in case the path changed in
+  // The entry is told again from the open file, in case the path changed in
   // between; O_NONBLOCK keeps that open from waiting for a pipe's writer.
+  auto acceptable = [ownOnly](const struct stat& info) {
+    return S_ISREG(info.st_mode) && (!ownOnly || info.st_uid == ::geteuid());
+  };
   struct stat info {};
-  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (path.empty()) return false;
+  const int looked = ownOnly ? ::lstat(path.c_str(), &info) : ::stat(path.c_str(), &info);
+  if (looked != 0 || !acceptable(info)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (ownOnly ? O_NOFOLLOW : 0));
   if (fd < 0) return false;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !acceptable(info)) {
     ::close(fd);
     return false;
   }

@@ -20,6 +20,11 @@ class FileReader {
   // it cannot be opened or is no regular file: a device, pipe or socket is
   // never opened (opening one does not wait for a writer either).
   bool Open(const std::string& path);
+  // Opens the regular file at path itself for reading, only when it belongs
+  // to the user the process runs as: a link there is not followed, and no
+  // other kind of entry is opened. For files the program wrote and reads
+  // back, which anyone who can write their folder could have put there.
+  bool OpenOwn(const std::string& path);
   // The bytes left of the size the file had when it was opened.
   std::uint64_t Left() const { return left_; }
   // Appends count bytes, or the Left ones when fewer are left, to out and
@@ -33,6 +38,9 @@ class FileReader {
   bool Skip(std::uint64_t count);
 
  private:
+  // Open, and OpenOwn when ownOnly.
+  bool OpenChecked(const std::string& path, bool ownOnly);
+
   int fd_ = -1;
   std::uint64_t left_ = 0;
 };

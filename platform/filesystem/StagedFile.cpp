@@ -24,9 +24,24 @@ namespace {
 constexpr std::string_view kHiddenMark = ".tmp-";
 constexpr std::size_t kRandomLetters = 8;
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// The longest file name the system takes (NAME_MAX).
+constexpr std::size_t kLongestName = 255;
+static_assert(1 + kShortenedStemBytes + kHiddenMark.size() + kRandomLetters <= kLongestName);
+static_assert(kWholeStemBytes < kShortenedStemBytes, "a shortened stem is never a whole name's");
 
 bool IsLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The 64-bit FNV-1a hash of the bytes: small, stable on every machine and
+// well spread, which is all a name needs of it.
+std::uint64_t Fnv1a64(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (unsigned char byte : bytes) {
+    hash ^= byte;
+    hash *= 0x100000001b3u;
+  }
+  return hash;
 }
 
 // path's folder with its "/" ("" for a bare name) and file name: the folder
@@ -47,7 +62,7 @@ std::optional<std::string> TakeHiddenName(const std::string& path, const Make& m
   std::random_device random;
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string hidden = folder + "." + std::string(HiddenNameStem(name)) + std::string(kHiddenMark);
+    std::string hidden = folder + "." + HiddenNameStem(name) + std::string(kHiddenMark);
     for (std::size_t i = 0; i < kRandomLetters; ++i) hidden += kLetters[pick(random)];
     if (make(hidden)) return hidden;
     if (errno != EEXIST) return std::nullopt;
@@ -80,7 +95,17 @@ std::optional<std::pair<std::string, int>> CreateHiddenBeside(const std::string&
 
 }  // namespace
 
-std::string_view HiddenNameStem(std::string_view fileName) { return fileName.substr(0, kHiddenNameStemBytes); }
+std::string HiddenNameStem(std::string_view fileName) {
+  if (fileName.size() <= kWholeStemBytes) return std::string(fileName);
+  constexpr std::size_t kHashDigits = 16;
+  constexpr std::size_t kHeadBytes = kShortenedStemBytes - 1 - kHashDigits - kStemTailBytes;
+  std::string stem(fileName.substr(0, kHeadBytes));
+  stem += '~';
+  const std::uint64_t hash = Fnv1a64(fileName);
+  for (std::size_t digit = kHashDigits; digit-- > 0;) stem += "0123456789abcdef"[(hash >> (4 * digit)) & 0xF];
+  stem += fileName.substr(fileName.size() - kStemTailBytes);
+  return stem;
+}
 
 std::optional<std::string_view> StemOfHiddenName(std::string_view entryName) {
   const std::size_t suffix = kHiddenMark.size() + kRandomLetters;
@@ -113,7 +138,7 @@ std::string ReplacedFileOf(const std::string& path) { return LinkedFileOf(path).
 void RemoveHiddenLeftoversOf(const std::string& path) {
   const auto [folder, name] = SplitAtLastSlash(ReplacedFileOf(path));
   if (name.empty()) return;
-  RemoveHiddenLeftovers(folder, [stem = std::string(HiddenNameStem(name))](std::string_view own) { return own == stem; });
+  RemoveHiddenLeftovers(folder, [stem = HiddenNameStem(name)](std::string_view own) { return own == stem; });
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {

@@ -14,16 +14,24 @@
 
 namespace ornivel::platform {
 
-// The hidden names of a file are "." + its stem (the file name's first
-// kHiddenNameStemBytes bytes, so that they stay within the system's name
-// limit) + ".tmp-" + eight random letters or digits, created exclusively in
-// the file's folder: they never name an existing entry, never end in an
-// extension the tool writes, and differ in every run.
+// The hidden names of a file are "." + its stem + ".tmp-" + eight random
+// letters or digits, created exclusively in the file's folder: they never
+// name an existing entry, never end in an extension the tool writes, and
+// differ in every run. The stem is the file name itself when it has at most
+// kWholeStemBytes bytes; a longer name is shortened, so that its hidden
+// names stay within the system's 255-byte name limit, to its first bytes,
+// "~", the 16 lower-case hex digits of the FNV-1a 64-bit hash of the whole
+// name and its last kStemTailBytes bytes (kShortenedStemBytes in all). So
+// every file name has a stem of its own, however many bytes two names
+// share, and every stem ends in the last kStemTailBytes bytes of its name
+// (a page's number can be read from it).
 
-inline constexpr std::size_t kHiddenNameStemBytes = 200;
+inline constexpr std::size_t kWholeStemBytes = 240;
+inline constexpr std::size_t kShortenedStemBytes = 241;
+inline constexpr std::size_t kStemTailBytes = 16;
 
 // The stem the hidden names of a file name keep.
-std::string_view HiddenNameStem(std::string_view fileName);
+std::string HiddenNameStem(std::string_view fileName);
 
 // The stem of an entry name of the hidden-name form, or nothing for any
 // other name.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/build/Atlas.h"
+#include "engine/build/MakePipeline.h"
 #include "engine/build/MakeState.h"
 #include "tests/engine/build/ImageFixtures.h"
 #include "tests/support/TempDir.h"
@@ -27,6 +28,16 @@ inline std::shared_ptr<TAtlas> StartWithNewAtlas(const TempDir& dir) {
   atlas->destinationPath = dir.File("out/atlas.xml");
   currentAtlas() = atlas;
   return atlas;
+}
+
+// The real make of the current atlas as "Make This" runs it (collect, then
+// build when that succeeded, then let the images go); the message it ends
+// with.
+inline std::string MakeCurrentAtlas() {
+  std::string message;
+  if (CollectImages(message)) BuildAtlas(message);
+  FreeImages();
+  return message;
 }
 
 // Writes image as the PNG file name inside dir (folders made on the way);

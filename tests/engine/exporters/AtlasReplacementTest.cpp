@@ -6,10 +6,13 @@
 // empty folder writes. When the description cannot be put in place and
 // putting a page back fails too (renames failing for real through the calls
 // FailingFileCalls.h defines), no file of the earlier atlas is lost, and
-// the next make puts the earlier atlas back before it writes.
+// the next make puts the earlier atlas back before it writes, also a make
+// that fails before it writes anything; a make of another atlas whose base
+// name shares its first 200 bytes leaves that cut commit alone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -17,6 +20,7 @@
 
 #include "engine/exporters/RegisterExporters.h"
 #include "tests/engine/build/ImageFixtures.h"
+#include "tests/engine/build/MakeFixture.h"
 #include "engine/exporters/AtlasOutput.h"
 #include "tests/engine/exporters/ExporterFixture.h"
 #include "tests/support/FailingFileCalls.h"
@@ -339,6 +343,117 @@ TEST_P(FailedPutBack, LosesNoFileOfTheEarlierAtlas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Exporters, FailedPutBack, ::testing::ValuesIn(kExporters),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Real makes (collect, then build) from a source folder into out, and the
+// cut commit a failed put-back leaves: page 0 is the new one, the
+// description the earlier one, the earlier files kept under hidden names
+// and the record beside them.
+class CutCommit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    atlas = test::StartWithNewAtlas(dir);
+    RegisterExporters(exporters());
+    atlas->sourcePaths = {dir.File("sources")};
+  }
+  void TearDown() override { ResetMakeState(); }
+
+  // The source folder holds two images told apart by `seed`.
+  void Sources(int seed, int side = 20) {
+    for (int i = 0; i < 2; ++i) {
+      test::WriteSourcePng(dir, "sources/s" + std::to_string(i) + ".png", test::PatternImage(side, side, seed + i));
+    }
+  }
+
+  // Makes the atlas into out/<baseName>.xml; the message.
+  std::string Make(const std::string& baseName) {
+    atlas->destinationPath = out + "/" + baseName + ".xml";
+    return test::MakeCurrentAtlas();
+  }
+
+  // A make whose description cannot be put in place and whose page 0
+  // cannot be put back either.
+  std::string MakeCutShort(const std::string& baseName) {
+    test::FailingFileCalls failing(
+        {{test::FileCall::Rename, "/" + baseName + ".xml"}, {test::FileCall::Rename, "/" + baseName + "_0.png", 1}});
+    const std::string message = Make(baseName);
+    EXPECT_EQ(failing.Failed(1), 1) << "the put-back was tried";
+    return message;
+  }
+
+  test::TempDir dir;
+  std::shared_ptr<TAtlas> atlas;
+  const std::string out = dir.File("out");
+};
+
+TEST_F(CutCommit, AMakeThatFailsBeforeWritingStillSettlesIt) {
+  Sources(1);
+  ASSERT_EQ(Make("atlas"), "Success!");
+  const FolderSnapshot before = test::SnapshotFolder(out);
+  Sources(50);
+  ASSERT_EQ(MakeCutShort("atlas"), "Failed: Unable to save XML '" + out + "/atlas.xml'");
+  ASSERT_NE(test::SnapshotFolder(out).at("atlas_0.png"), before.at("atlas_0.png")) << "the new page is in place";
+
+  // A source too large for the largest page: the layout fails.
+  atlas->size = 64;
+  Sources(90, 80);
+  EXPECT_EQ(Make("atlas"), "Failed: Not enough space, increase the size!");
+  EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), before));
+}
+
+struct LongNamesCase {
+  const char* name;
+  std::string first;
+  std::string second;
+};
+
+void PrintTo(const LongNamesCase& c, std::ostream* out) { *out << c.name; }
+
+const LongNamesCase kLongNames[] = {
+    {"ShareTheirFirst200Bytes", std::string(200, 'n') + "_first", std::string(200, 'n') + "_second"},
+    // Too long for their hidden names whole, and alike in every byte but
+    // one in the middle.
+    {"DifferOnlyInTheMiddle", std::string(220, 'n') + "A" + std::string(24, 'm'),
+     std::string(220, 'n') + "B" + std::string(24, 'm')},
+};
+
+class LongBaseNames : public CutCommit, public ::testing::WithParamInterface<LongNamesCase> {};
+
+TEST_P(LongBaseNames, AMakeOfTheOtherLeavesACutCommitAlone) {
+  const std::string& first = GetParam().first;
+  const std::string& second = GetParam().second;
+  Sources(1);
+  ASSERT_EQ(Make(first), "Success!");
+  const FolderSnapshot earlier = test::SnapshotFolder(out);
+  Sources(50);
+  ASSERT_EQ(MakeCutShort(first), "Failed: Unable to save XML '" + out + "/" + first + ".xml'");
+  const FolderSnapshot cut = test::SnapshotFolder(out);
+  std::string ignored;
+  const TOutputNames firstNames = *OutputNamesFor(out + "/" + first + ".xml", ignored);
+  ASSERT_EQ(cut.count(platform::StripDir(firstNames.CommitRecordPath())), 1u);
+
+  // The second atlas's page and description join the folder; nothing of
+  // the first changes.
+  Sources(100);
+  EXPECT_EQ(Make(second), "Success!");
+  const FolderSnapshot after = test::SnapshotFolder(out);
+  FolderSnapshot secondAtlas;
+  for (const std::string& name : {second + "_0.png", second + ".xml"}) {
+    ASSERT_EQ(after.count(name), 1u) << name;
+    secondAtlas[name] = after.at(name);
+  }
+  FolderSnapshot expected = cut;
+  expected.insert(secondAtlas.begin(), secondAtlas.end());
+  EXPECT_TRUE(test::SameFolder(after, expected));
+
+  // The first atlas's cut commit is still there to settle.
+  ASSERT_TRUE(SettleAtlasLeftovers(firstNames, "xml"));
+  expected = earlier;
+  expected.insert(secondAtlas.begin(), secondAtlas.end());
+  EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongBaseNames, ::testing::ValuesIn(kLongNames),
                          [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Exporters, AtlasReplacement,

@@ -31,13 +31,6 @@ class MakeFromCraftedFiles : public ::testing::Test {
   std::string Png(const std::string& name, const test::TestImage& image) const {
     return test::WriteSourcePng(dir, name, image);
   }
-  // "Make This": the message it ends with.
-  std::string MakeThis() {
-    std::string message;
-    if (CollectImages(message)) BuildAtlas(message);
-    FreeImages();
-    return message;
-  }
 
   test::TempDir dir;
   std::shared_ptr<TAtlas> atlas;
@@ -51,7 +44,7 @@ TEST_F(MakeFromCraftedFiles, AFileNamedLikeAPathOutsideTheFolderPacksItsOwnPixel
   // separator.
   Png("src/..\\secret\\private.png", kRed);
   Png("secret/private.png", kBlue);
-  ASSERT_EQ(MakeThis(), "Success!");
+  ASSERT_EQ(test::MakeCurrentAtlas(), "Success!");
   const std::optional<test::TestImage> page = test::ReadPng(dir.File("out/atlas_0.png"));
   ASSERT_TRUE(page);
   // A lone image sits inside the border and spacing, at (6, 6).
@@ -61,7 +54,7 @@ TEST_F(MakeFromCraftedFiles, AFileNamedLikeAPathOutsideTheFolderPacksItsOwnPixel
 
 TEST_F(MakeFromCraftedFiles, AFileWhoseNameHoldsABackslashIsMade) {
   Png("src/a\\b.png", kBlue);
-  ASSERT_EQ(MakeThis(), "Success!");
+  ASSERT_EQ(test::MakeCurrentAtlas(), "Success!");
   const std::optional<test::TestImage> page = test::ReadPng(dir.File("out/atlas_0.png"));
   ASSERT_TRUE(page);
   EXPECT_EQ(page->At(6, 6), test::Argb(255, 0, 0, 255));
@@ -70,7 +63,7 @@ TEST_F(MakeFromCraftedFiles, AFileWhoseNameHoldsABackslashIsMade) {
 TEST_F(MakeFromCraftedFiles, APngBeforeASparseTerabyteIsMade) {
   const std::string path = Png("src/tail.png", kRed);
   std::filesystem::resize_file(path, std::uintmax_t{1} << 40);
-  ASSERT_EQ(MakeThis(), "Success!");
+  ASSERT_EQ(test::MakeCurrentAtlas(), "Success!");
   const std::optional<test::TestImage> page = test::ReadPng(dir.File("out/atlas_0.png"));
   ASSERT_TRUE(page);
   EXPECT_EQ(page->At(6, 6), test::Argb(255, 255, 0, 0));

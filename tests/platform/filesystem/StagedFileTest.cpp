@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -121,6 +124,31 @@ TEST(HiddenNames, AreToldApartFromEveryOtherNameAndKeepTheirStem) {
     EXPECT_FALSE(StemOfHiddenName(other)) << other;
   }
   EXPECT_EQ(StemOfHiddenName(".a.tmp-Ab3dEf7h"), "a");
+}
+
+// Long names that differ only where a cut to their first bytes and their
+// last bytes would not see it: each keeps a stem of its own, its hidden
+// names within the system's name limit, and its stem ends in its last
+// bytes.
+TEST(HiddenNames, EveryNameHasAStemOfItsOwnHoweverLong) {
+  const std::string tail(20, 'm');
+  const std::vector<std::string> names = {
+      std::string(215, 'n') + "A" + tail + "_0.png", std::string(215, 'n') + "B" + tail + "_0.png",
+      std::string(234, 'n') + "_0.png", std::string(235, 'n') + "_0.png", std::string(249, 'n') + "_0.png",
+      "atlas_0.png"};
+  test::TempDir dir;
+  std::vector<std::string> stems;
+  for (const std::string& name : names) {
+    const std::string stem = HiddenNameStem(name);
+    const std::size_t last = std::min<std::size_t>(16, name.size());
+    EXPECT_EQ(stem.substr(stem.size() - last), name.substr(name.size() - last)) << name.size();
+    const std::optional<std::string> link = LinkUnderHiddenName(dir.Write(name, "file"));
+    ASSERT_TRUE(link) << name.size() << " bytes: " << std::strerror(errno);
+    EXPECT_EQ(StemOfHiddenName(link->substr(dir.path().size() + 1)), stem);
+    for (const std::string& other : stems) EXPECT_NE(stem, other) << name.size();
+    stems.push_back(stem);
+  }
+  EXPECT_EQ(HiddenNameStem(names[2]), names[2]) << "a name of 240 bytes is its own stem";
 }
 
 TEST(HiddenNames, LeftoversAreRemovedOnlyWhenTheyAreRegularFilesOfTheNamesAsked) {
