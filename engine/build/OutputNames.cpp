@@ -117,12 +117,18 @@ std::string TOutputNames::CommitRecordPath() const {
 std::optional<TOutputNames> OutputNamesFor(const std::string& destinationPath, std::string& message) {
   if (!CheckDestinationPath(destinationPath, message)) return std::nullopt;
   TOutputNames names;
-  // "/atlas.xml" has an empty folder part but lies at the root; only a name
-  // without any separator stays relative.
-  if (destinationPath.find_first_of("/\\") != std::string::npos) {
-    names.folderPrefix = platform::ExtractDir(destinationPath) + "/";
+  // Only "/" parts the destination's folder from its file name: "\" is an
+  // ordinary character of a name here, so "out/we\ird.json" names the
+  // files "we\ird_0.png" and "we\ird.json" in "out/". "/atlas.xml" has an
+  // empty folder part but lies at the root; only a name without any "/"
+  // stays relative.
+  const std::size_t slash = destinationPath.rfind('/');
+  std::string_view fileName = destinationPath;
+  if (slash != std::string::npos) {
+    names.folderPrefix = destinationPath.substr(0, slash + 1);
+    fileName.remove_prefix(slash + 1);
   }
-  names.baseName = platform::StripAll(destinationPath);
+  names.baseName = std::string(fileName.substr(0, fileName.rfind('.')));
   return names;
 }
 

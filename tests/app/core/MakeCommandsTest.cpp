@@ -361,28 +361,29 @@ TEST_F(MakeCommands, WhileMakeAllRunsTheProjectStaysAndOnlySavingWorks) {
   CloseResults();
 }
 
-// A folder whose name holds a "\" keeps it when the exporter changes, and
-// the make writes into that folder, not into one the "\" would split off.
+// A folder and a file name that hold a "\" keep it when the exporter
+// changes, and the make writes that file into that folder, not into ones the
+// "\" would split off.
 TEST_F(MakeCommands, ABackslashOfTheDestinationSurvivesTheExporterChange) {
   const std::string folder = out + "/we\\ird";
   ASSERT_TRUE(platform::CreateFolder(folder));
   const std::string path = temp.File("odd.ornivel");
-  ASSERT_TRUE(WriteProjectFile(path, {Atlas("Odd", "XML", "sprites", "we\\ird/x.xml")}));
+  ASSERT_TRUE(WriteProjectFile(path, {Atlas("Odd", "XML", "sprites", "we\\ird/x\\y.xml")}));
   Open(path);
   ClickItem(G().atlasList, 0);
 
   Choose(G().exporterCombo, "JSON");
 
-  EXPECT_EQ(G().destinationField->Text(), folder + "/x.json");
-  EXPECT_EQ(currentAtlas()->destinationPath, folder + "/x.json");
+  EXPECT_EQ(G().destinationField->Text(), folder + "/x\\y.json");
+  EXPECT_EQ(currentAtlas()->destinationPath, folder + "/x\\y.json");
   ASSERT_TRUE(G().makeThisButton->IsEnabled());
   Click(G().makeThisButton);
   EXPECT_EQ(Texts(G().resultsList), std::vector<std::string>{"Odd - Success!"});
   EXPECT_EQ(platform::ListFolderSorted(out).value_or(std::vector<std::string>{}),
             std::vector<std::string>{"we\\ird"});
   EXPECT_EQ(platform::ListFolderSorted(folder).value_or(std::vector<std::string>{}),
-            (std::vector<std::string>{"x.json", "x_0.png"}));
-  ExpectPlaced(ReadJsonDescription(folder + "/x.json", kSprites), folder);
+            (std::vector<std::string>{"x\\y.json", "x\\y_0.png"}));
+  ExpectPlaced(ReadJsonDescription(folder + "/x\\y.json", kSprites), folder);
   CloseResults();
 }
 
