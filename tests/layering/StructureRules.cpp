@@ -51,8 +51,9 @@ const std::vector<OutsideLibrary>& OutsideLibraries() {
        false, {}},
       {"PCRE2", {"PkgConfig::PCRE2"}, {"pcre2.h"}, {"libpcre2"}, {"toolkit/pattern", kTests, kBench, kFuzz}, false,
        {}},
-      // The standard headers of threads need the threads library; every
-      // layer may start threads.
+      // Every layer may start threads. A module that links the threads
+      // library reads one of their standard headers; the standard library
+      // reads them in turn for others, which need no link for it.
       {"Threads",
        {"Threads::Threads"},
        {"c++/thread", "c++/mutex", "c++/shared_mutex", "c++/condition_variable", "c++/future", "c++/stop_token",
@@ -60,7 +61,8 @@ const std::vector<OutsideLibrary>& OutsideLibraries() {
        {"-pthread", "libpthread"},
        {""},
        false,
-       {}},
+       {},
+       false},
       {"GoogleTest", {"GTest::"}, {"gtest/", "gmock/"}, {"libgtest", "libgmock"}, {kTests}, true, {}},
       {"Google Benchmark", {"benchmark::"}, {"benchmark/"}, {"libbenchmark"}, {kBench}, true, {}},
   };
@@ -355,7 +357,7 @@ class Structure {
       }
     }
     for (const auto& [library, where] : libraries) {
-      if (library != "Threads" && !linkedLibraries.contains(library)) {
+      if (LibraryNamed(library)->readsNeedALink && !linkedLibraries.contains(library)) {
         findings_.push_back(target.name + " reads " + where + " of " + library + " but does not link it");
       }
     }

@@ -13,7 +13,8 @@
 //   or a library of the table that the target's links bring.
 // Files of the layers that no object of the build read (headers no source
 // includes, sources of targets this build leaves out) are read as text
-// instead (SourceIncludes.h).
+// instead (SourceIncludes.h); there an outside header of no library in the
+// table counts as the system's, as no compiler said where it lies.
 #pragma once
 
 #include <filesystem>
@@ -45,6 +46,9 @@ struct OutsideLibrary {
   bool reachLimited = false;
   // The libraries its own headers and links bring with them.
   std::vector<std::string_view> brings;
+  // False when reading its headers asks for no link: the standard library
+  // reads them itself.
+  bool readsNeedALink = true;
 };
 const std::vector<OutsideLibrary>& OutsideLibraries();
 

@@ -3,11 +3,14 @@
 // source text: each must be caught, and the clean tree must pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
