@@ -38,7 +38,8 @@ endfunction()
 # Runs at the end of the top-level configuration: writes the record and
 # makes the structure test target (when there is one) build after every
 # other target, so that the dependency log it reads is complete.
-function(ornivel_structure_write test_target)
+function(ornivel_structure_write)
+  get_property(test_target GLOBAL PROPERTY ORNIVEL_STRUCTURE_TEST)
   ornivel_structure_collect_targets("${PROJECT_SOURCE_DIR}" targets)
   set(lines "")
   foreach(target IN LISTS targets)
@@ -67,5 +68,6 @@ endfunction()
 # ornivel_structure_record([<test target>])
 # Called once from the top-level CMakeLists.txt.
 function(ornivel_structure_record)
-  cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL ornivel_structure_write "${ARGV0}")
+  set_property(GLOBAL PROPERTY ORNIVEL_STRUCTURE_TEST "${ARGV0}")
+  cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL ornivel_structure_write)
 endfunction()
