@@ -69,6 +69,15 @@ const std::vector<OutsideLibrary>& OutsideLibraries() {
   return libraries;
 }
 
+const std::vector<ModuleWithout>& ModulesWithout() {
+  static const std::vector<ModuleWithout> modules = {
+      {"ornivel_engine_packer", {"ICU", "PCRE2", "libcurl", "FreeImage", "libpng", "libjpeg", "giflib", "zlib"}},
+      {"ornivel_engine_json", {"libcurl", "FreeImage"}},
+      {"ornivel_platform_stream", {"libcurl"}},
+  };
+  return modules;
+}
+
 namespace {
 
 std::optional<std::size_t> LayerOf(std::string_view path) {
@@ -348,6 +357,15 @@ class Structure {
       if (linkedLibraries.contains(name) || libraries.contains(name)) {
         findings_.push_back(target.name + " (" + target.folder + ") reaches " + name +
                             (libraries.contains(name) ? " through " + libraries[name] : " through its links"));
+      }
+    }
+    for (const ModuleWithout& without : ModulesWithout()) {
+      if (without.target != target.name) continue;
+      for (const std::string_view library : without.libraries) {
+        const std::string name(library);
+        if (linkedLibraries.contains(name) || libraries.contains(name)) {
+          findings_.push_back(target.name + " reaches " + name + ", a library of a job it does not do");
+        }
       }
     }
     if (!layered) return;

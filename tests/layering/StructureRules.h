@@ -8,7 +8,8 @@
 //   directly is reached by a header;
 // - every outside library is one the table below knows, and only the
 //   folders the table names link it; Qt, GoogleTest and Google Benchmark
-//   may not even be reached, through links or headers, from elsewhere;
+//   may not even be reached, through links or headers, from elsewhere, and
+//   some modules reach some libraries not at all (ModulesWithout);
 // - every item of every link command is one of the build's own libraries
 //   or a library of the table that the target's links bring.
 // Files of the layers that no object of the build read (headers no source
@@ -51,6 +52,15 @@ struct OutsideLibrary {
   bool readsNeedALink = true;
 };
 const std::vector<OutsideLibrary>& OutsideLibraries();
+
+// Modules that do a job without some library at all: neither their links
+// nor the headers they read reach it (the packer needs no text, pattern,
+// web or image library; the JSON values read streams, not web addresses).
+struct ModuleWithout {
+  std::string_view target;
+  std::vector<std::string_view> libraries;
+};
+const std::vector<ModuleWithout>& ModulesWithout();
 
 struct StructureInput {
   BuildRecord build;

@@ -55,6 +55,11 @@ TEST(Structure, ThisBuildKeepsEveryRule) {
   ASSERT_TRUE(build) << error;
   StructureInput input{*build, ORNIVEL_QT_INCLUDE_DIR, RuntimeHeadersOf(*build)};
   ASSERT_FALSE(input.runtimeHeaders.empty()) << "StandardHeaders.cpp was not compiled";
+  for (const ModuleWithout& without : ModulesWithout()) {
+    EXPECT_TRUE(std::any_of(build->targets.begin(), build->targets.end(),
+                            [&](const BuildTarget& target) { return target.name == without.target; }))
+        << without.target << " is not among the targets";
+  }
   for (const std::string& finding : StructureFindings(input)) ADD_FAILURE() << finding;
 }
 
@@ -101,7 +106,7 @@ const std::vector<Shape>& Shapes() {
        true},
       {"LinksWrittenOutsideTheModuleHelper",
        {{"Shape.cmake", "target_link_libraries(ornivel_engine_packer PUBLIC FreeImage::FreeImage CURL::libcurl)\n"}},
-       "ornivel_engine_packer (engine/packer) links FreeImage"},
+       "ornivel_engine_packer reaches libcurl, a library of a job it does not do"},
   };
   return shapes;
 }
