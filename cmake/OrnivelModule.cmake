@@ -8,16 +8,6 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   list(APPEND ORNIVEL_WARNINGS -Wno-restrict)
 endif()
 
-# ornivel_record_links(<target> <folder> <links>...)
-# Notes what a target built from the files directly in <folder> links, for
-# the module-link test (tests/layering): tests/CMakeLists.txt writes every
-# note into module-links.txt in the build folder.
-function(ornivel_record_links target folder)
-  file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${folder}")
-  string(JOIN " " links ${ARGN})
-  set_property(GLOBAL APPEND PROPERTY ORNIVEL_MODULE_LINKS "${target}\t${relative}\t${links}")
-endfunction()
-
 # ornivel_module(<target> DIR <folder> [DEPS <targets>...])
 # Every .cpp below <folder> (not in sub-folders that hold their own module)
 # becomes part of <target>. Includes are rooted at the checkout, so code says
@@ -26,7 +16,6 @@ endfunction()
 function(ornivel_module target)
   cmake_parse_arguments(M "" "DIR" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${M_DIR}/*.cpp")
-  ornivel_record_links(${target} "${CMAKE_CURRENT_SOURCE_DIR}/${M_DIR}" ${M_DEPS})
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
@@ -37,6 +26,9 @@ function(ornivel_module target)
     target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} INTERFACE ${M_DEPS})
   endif()
+  # The module's folder, for the structure tests: a module without sources
+  # has no other.
+  set_target_properties(${target} PROPERTIES ORNIVEL_MODULE_DIR "${CMAKE_CURRENT_SOURCE_DIR}/${M_DIR}")
 endfunction()
 
 # ornivel_test(<target> DIR <folder> [NO_MAIN] [DEPS <targets>...])

@@ -43,19 +43,17 @@ std::map<std::string, std::shared_ptr<QuorCustomPointer>>& CustomPointers() {
 std::optional<std::array<std::int32_t, 2>> CursorEntryHotspot(const std::string& bytes, int index) {
   platform::MemoryStream file(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   platform::EndianReader reader(file, platform::EndianReader::Order::Little);
-  try {
-    const bool header = file.Seek(2);
-    const std::uint16_t type = header ? reader.Short() : 0;
-    const std::uint16_t count = header ? reader.Short() : 0;
-    if (type == kCursorFileType && index >= 0 && index < count &&
-        file.Seek(kHeaderSize + kEntrySize * index + kHotspotInEntry)) {
-      const std::uint16_t x = reader.Short();
-      const std::uint16_t y = reader.Short();
-      return std::array<std::int32_t, 2>{x, y};
-    }
-  } catch (const platform::StreamReadError&) {
+  const bool header = file.Seek(2);
+  const std::uint16_t type = header ? reader.Short() : 0;
+  const std::uint16_t count = header ? reader.Short() : 0;
+  if (reader.failed() || type != kCursorFileType || index < 0 || index >= count ||
+      !file.Seek(kHeaderSize + kEntrySize * index + kHotspotInEntry)) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  const std::uint16_t x = reader.Short();
+  const std::uint16_t y = reader.Short();
+  if (reader.failed()) return std::nullopt;
+  return std::array<std::int32_t, 2>{x, y};
 }
 
 // A cursor handle for the first image of the cursor file at path; 0 when

@@ -105,9 +105,7 @@ class FileStream : public Stream {
 
 }  // namespace
 
-void Stream::ReadExact(void* buffer, std::size_t n) {
-  if (Read(buffer, n) != n) throw StreamReadError();
-}
+bool Stream::ReadExact(void* buffer, std::size_t n) { return Read(buffer, n) == n; }
 
 std::string Stream::ReadLine() {
   std::string line;
@@ -133,9 +131,16 @@ void Stream::WriteLine(std::string_view text) {
   WriteText("\r\n");
 }
 
+void EndianReader::Bytes(void* buffer, std::size_t n) {
+  failed_ = failed_ || !stream_.ReadExact(buffer, n);
+  if (failed_) std::memset(buffer, 0, n);
+}
+
+void EndianReader::Skip(std::int64_t k) { failed_ = failed_ || !stream_.Seek(stream_.Pos() + k); }
+
 std::uint64_t EndianReader::Number(std::size_t bytes) {
   std::uint8_t buffer[8];
-  stream_.ReadExact(buffer, bytes);
+  Bytes(buffer, bytes);
   return order_ == Order::Little ? LoadLittleEndian(buffer, bytes) : LoadBigEndian(buffer, bytes);
 }
 

@@ -1,24 +1,18 @@
 // Byte streams: files, memory blocks and embedded files behind one interface,
 // with little- and big-endian readers and text helpers. A stream is at its end
-// when its position equals its size. Reads that must get all their bytes
-// throw StreamReadError; code that uses them catches it inside its own module
-// (no exception leaves a module). A seek may go past the end; the stream is
-// then not at its end, and the next read fails.
+// when its position equals its size. Nothing here throws: a read that must get
+// all its bytes and cannot reports it as a value (ReadExact's false, a
+// reader's failed()). A seek may go past the end; the stream is then not at
+// its end, and the next read fails.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ornivel::platform {
-
-class StreamReadError : public std::runtime_error {
- public:
-  StreamReadError() : std::runtime_error("stream read error") {}
-};
 
 class Stream {
  public:
@@ -43,8 +37,8 @@ class Stream {
 
   bool Eof() const { return Pos() == Size(); }
 
-  // Exactly n bytes or StreamReadError.
-  void ReadExact(void* buffer, std::size_t n);
+  // Exactly n bytes: false when the stream gave fewer.
+  [[nodiscard]] bool ReadExact(void* buffer, std::size_t n);
   // One line without its line end (LF, CR LF or a lone CR); the text left at
   // the end of the stream counts as a last line.
   std::string ReadLine();
@@ -57,8 +51,10 @@ class Stream {
   Stream() = default;
 };
 
-// Reads fixed-size numbers in one byte order; every read throws
-// StreamReadError when the stream cannot give all the bytes.
+// Reads fixed-size numbers in one byte order. The first read that cannot get
+// all its bytes makes the reader failed: that read and every later one give
+// 0 (Bytes: zeros) without touching the stream, so a walk over a header reads
+// on and tests failed() once at its end, or wherever it loops.
 class EndianReader {
  public:
   enum class Order { Little, Big };
@@ -67,13 +63,19 @@ class EndianReader {
   std::uint8_t Byte();
   std::uint16_t Short();
   std::uint32_t Int();
-  void Bytes(void* buffer, std::size_t n) { stream_.ReadExact(buffer, n); }
+  void Bytes(void* buffer, std::size_t n);
+  // Moves the position by k bytes; a move the stream cannot make (before
+  // its start, a stream that cannot seek) fails the reader as a short read
+  // does. A move past the end is made: the next read fails.
+  void Skip(std::int64_t k);
+  bool failed() const { return failed_; }
   Stream& stream() { return stream_; }
 
  private:
   std::uint64_t Number(std::size_t bytes);
   Stream& stream_;
   Order order_;
+  bool failed_ = false;
 };
 
 // A stream over bytes held in memory; grows when written past its end.

@@ -25,7 +25,9 @@ std::optional<IncludeLine> ParseIncludeLine(std::string_view line);
 
 // Where an include leads.
 struct ResolvedInclude {
-  enum class Kind { Project, Qt, Outside };
+  // Unresolved: an include through a macro the file does not define as a
+  // quoted or angled name.
+  enum class Kind { Project, Qt, Outside, Unresolved };
   Kind kind = Kind::Outside;
   // Project: the file's path from the root ("engine/json/JSON.h"); Outside
   // and Qt: the header as written.
@@ -60,11 +62,23 @@ struct SourceInclude {
   ResolvedInclude resolved;
 };
 
+// The file's text as lines the preprocessor sees: each line continued by a
+// backslash joined with the next (numbered as the first), comments dropped.
+struct LogicalLine {
+  int number = 0;
+  std::string text;
+};
+std::vector<LogicalLine> LogicalLines(std::string_view source);
+
 // Every include of the file at path (from the resolver's root), in order.
 std::vector<SourceInclude> IncludesOf(const IncludeResolver& resolver, std::string_view file);
 
-// The .h and .cpp files below folder (a path from the root), as paths from
-// the root, sorted; only those directly in it when recursive is false.
+// True for the suffixes of C and C++ sources and headers (.h, .hpp, .hh,
+// .inc, .ipp, .cpp, .cc and the like).
+bool IsSourceOrHeader(const std::filesystem::path& file);
+
+// The sources and headers below folder (a path from the root), as paths
+// from the root, sorted; only those directly in it when recursive is false.
 std::vector<std::string> SourcesBelow(const std::filesystem::path& root, std::string_view folder, bool recursive);
 
 // The folder part of a path from the root ("engine/json" for

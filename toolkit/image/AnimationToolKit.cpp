@@ -2,11 +2,12 @@
 // image registry, and the registry of shared animations.
 #include "toolkit/image/AnimationToolKit.h"
 
+#include <optional>
 #include <utility>
 
 #include "toolkit/driver/SystemDriver.h"
+#include "toolkit/image/CheckedImage.h"
 #include "toolkit/image/GifPages.h"
-#include "toolkit/image/ImageInfo.h"
 #include "toolkit/image/RefCounter.h"
 
 namespace ornivel {
@@ -37,11 +38,13 @@ int QuorAnimationToolKit::Load(const std::string& newPath, int sharedFrames) {
   const std::shared_ptr<QuorObject> keepAlive = weak_from_this().lock();
   reset();
   const std::uint64_t loadReset = resets_;
+  // The frames are counted once, by the check that also gives the pages, so
+  // the count with shared frames is the number of pages there are.
+  const std::optional<CheckedImage> checked = CheckImageFile(newPath);
   if (sharedFrames) {
-    const std::unique_ptr<QuorImageInfo> info = GetImageInfo(newPath);
-    if (!info || info->frames <= 0) return 0;
+    if (!checked || checked->frames() <= 0) return 0;
     path = newPath;
-    Length = info->frames;
+    Length = checked->frames();
     frames.assign(static_cast<std::size_t>(Length), nullptr);
     bool allShared = true;
     for (int i = 0; i < Length; ++i) {
@@ -54,8 +57,9 @@ int QuorAnimationToolKit::Load(const std::string& newPath, int sharedFrames) {
     }
   }
 
-  GifPages pages(newPath);
-  if (!pages.IsOpen()) {
+  std::optional<GifPages> pages;
+  if (checked) pages.emplace(*checked, GifUse::EveryFrame);
+  if (!pages || !pages->IsOpen()) {
     path.clear();
     frames.clear();
     Length = 0;
@@ -63,7 +67,7 @@ int QuorAnimationToolKit::Load(const std::string& newPath, int sharedFrames) {
   }
   if (!sharedFrames) {
     path = newPath;
-    Length = pages.PageCount();
+    Length = pages->PageCount();
     frames.assign(static_cast<std::size_t>(Length), nullptr);
   }
   for (int i = 0; i < Length; ++i) {
@@ -75,9 +79,8 @@ int QuorAnimationToolKit::Load(const std::string& newPath, int sharedFrames) {
       }
     }
     auto frame = std::make_shared<QuorImageToolKit>();
-    // A page beyond those the reader gives (the header counted more) stays
-    // an empty toolkit.
-    if (platform::BitmapHandle page = pages.ClonePage(i)) frame->InjectFreeImage(page.release(), newPath);
+    // A page whose canvas cannot be made stays an empty toolkit.
+    if (platform::BitmapHandle page = pages->ClonePage(i)) frame->InjectFreeImage(page.release(), newPath);
     frame->Frame = i;
     if (sharedFrames && frame->isValid()) {
       RegisterSharedToolkit(frame, SharedImageToolKits, SharedImageToolKitKey(newPath, i));

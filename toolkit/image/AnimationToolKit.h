@@ -28,13 +28,13 @@ class QuorAnimationToolKit : public QuorToolkit {
   // Loads every frame of the GIF at path (exactly as given), each composed
   // as during playback; pending window messages are handled after each frame
   // decoded. sharedFrames 0: one new toolkit per page, owned by this
-  // animation alone. sharedFrames set: the frame count is the header's; a
-  // frame registered in SharedImageToolKits under path and its index is
+  // animation alone. sharedFrames set: the frames are counted by the check
+  // that gives the pages (CheckedImage.h), so every frame counted is a page;
+  // a frame registered in SharedImageToolKits under path and its index is
   // taken with one more use (when all are, nothing is decoded); any other is
   // decoded and registered there with one use, so that it is released when
-  // its last holder lets go; a frame the file does not give is an empty
-  // toolkit. 1 when every frame was loaded; 0 (the toolkit empty) when the
-  // header shows no frame (sharedFrames), or the file is no readable GIF or
+  // its last holder lets go. 1 when every frame was loaded; 0 (the toolkit
+  // empty) when the file shows no frame (sharedFrames), or is no readable GIF or
   // beyond the budget of GifPages.h. A hook that resets or reloads this
   // toolkit while Load handles messages ends the Load with 0, and what the
   // hook left stays.

@@ -2,6 +2,8 @@
 // 0xEDB88320 of the common CRC-32 (zlib, PNG), started from 0xFFFFFFFF and
 // returned WITHOUT the final inversion, so every value is the bitwise NOT of
 // the standard CRC-32 of the same bytes. The empty input gives 0xFFFFFFFF.
+// The arithmetic is zlib's, the one CRC-32 of the program (the PNG encoder
+// calls zlib directly, as it sits below this module).
 #pragma once
 
 #include <cstddef>

@@ -15,7 +15,6 @@ namespace {
 
 using platform::EndianReader;
 using platform::Stream;
-using platform::StreamReadError;
 using Order = EndianReader::Order;
 
 constexpr std::string_view kHttpPrefix = "http://";
@@ -38,17 +37,12 @@ std::int32_t PowerOfTwo(std::uint32_t n) {
   return static_cast<std::int32_t>(std::uint32_t{1} << n);
 }
 
-// Moves the position by k bytes by seeking; a move that cannot be made (a
-// position before the start, a stream that cannot seek) counts as a read
-// that ran out of data.
-void Skip(Stream& stream, std::int64_t k) {
-  if (!stream.Seek(stream.Pos() + k)) throw StreamReadError();
-}
-
 // The end of the data is reached only when the position equals the size: a
 // skip past the end is no end, so the next read fails and the walk gives
-// none.
-bool AtEnd(const Stream& stream) { return stream.Pos() == stream.Size(); }
+// none. A walk also ends once a read has failed.
+bool AtEnd(EndianReader& reader) {
+  return reader.failed() || reader.stream().Pos() == reader.stream().Size();
+}
 
 bool NextBytesAre(EndianReader& reader, std::string_view expected) {
   for (const char c : expected) {
@@ -125,12 +119,10 @@ auto ReadGuarded(InfoSource& source, Order order, Body body) {
   using Result = decltype(body(std::declval<EndianReader&>(), std::declval<const std::string&>()));
   return source.WithStream<Result>([&](Stream& stream) {
     EndianReader reader(stream, order);
-    try {
-      return body(reader, source.opened());
-    } catch (const StreamReadError&) {
-      platform::DebugLog("Read error in " + source.opened());
-      return Result{};
-    }
+    Result result = body(reader, source.opened());
+    if (!reader.failed()) return result;
+    platform::DebugLog("Read error in " + source.opened());
+    return Result{};
   });
 }
 
@@ -190,13 +182,12 @@ std::unique_ptr<QuorImageInfo> BmpBody(EndianReader& reader, const std::string& 
 // Skips data sub-blocks: size bytes, each followed by that many bytes, up
 // to a size of 0.
 void SkipSubBlocks(EndianReader& reader) {
-  Stream& stream = reader.stream();
-  for (std::uint8_t size = reader.Byte(); size > 0; size = reader.Byte()) Skip(stream, size);
+  for (std::uint8_t size = reader.Byte(); size > 0; size = reader.Byte()) reader.Skip(size);
 }
 
-void SkipTable(Stream& stream, std::uint8_t flags) {
+void SkipTable(EndianReader& reader, std::uint8_t flags) {
   if ((flags & 0x80) == 0) return;
-  Skip(stream, 3 * (std::int64_t{1} << ((flags & 7) + 1)));
+  reader.Skip(3 * (std::int64_t{1} << ((flags & 7) + 1)));
 }
 
 std::unique_ptr<QuorImageInfo> GifBody(EndianReader& reader, const std::string& path) {
@@ -208,24 +199,23 @@ std::unique_ptr<QuorImageInfo> GifBody(EndianReader& reader, const std::string& 
   const std::uint8_t flags = reader.Byte();
   info->colors = PowerOfTwo((flags & 7u) + 1);
   info->frames = 0;
-  Stream& stream = reader.stream();
-  Skip(stream, 2);
-  SkipTable(stream, flags);
+  reader.Skip(2);
+  SkipTable(reader, flags);
 
   // Every branch reads at least one byte, so the walk always advances.
-  while (!AtEnd(stream)) {
+  while (!AtEnd(reader)) {
     const std::uint8_t block = reader.Byte();
     if (block == 0x21) {
       const std::uint8_t label = reader.Byte();
       if (label == 0x01 || label == 0xFE || label == 0xFF) {
         SkipSubBlocks(reader);
       } else if (label == 0xF9) {
-        Skip(stream, reader.Byte());
+        reader.Skip(reader.Byte());
         reader.Byte();
       }
     } else if (block == 0x2C) {
-      Skip(stream, 8);
-      SkipTable(stream, reader.Byte());
+      reader.Skip(8);
+      SkipTable(reader, reader.Byte());
       ++info->frames;
     } else if (block >= 2 && block <= 12) {
       SkipSubBlocks(reader);
@@ -246,7 +236,7 @@ void MovePast(EndianReader& reader, std::int64_t k, bool overHttp) {
   if (overHttp) {
     for (std::int64_t i = 0; i < k; ++i) reader.Byte();
   } else {
-    Skip(reader.stream(), k);
+    reader.Skip(k);
   }
 }
 
@@ -274,10 +264,9 @@ std::unique_ptr<QuorImageInfo> JpegBody(EndianReader& reader, const std::string&
 
   // The first prefix byte is read only when the data go on, so a file that
   // ends right after its first segment still gives the record.
-  Stream& stream = reader.stream();
   std::uint8_t prefix = 0;
-  if (!AtEnd(stream)) prefix = reader.Byte();
-  while (!AtEnd(stream)) {
+  if (!AtEnd(reader)) prefix = reader.Byte();
+  while (!AtEnd(reader)) {
     if (prefix != 0xFF) return nullptr;
     const std::uint8_t marker = reader.Byte();
     length = std::int64_t{reader.Short()} - 2;
@@ -291,7 +280,7 @@ std::unique_ptr<QuorImageInfo> JpegBody(EndianReader& reader, const std::string&
     MovePast(reader, length, overHttp);
     do {
       prefix = reader.Byte();
-    } while (prefix == 0);
+    } while (prefix == 0 && !reader.failed());
   }
   return info;
 }

@@ -1,5 +1,5 @@
 // An image toolkit's pixels handed to the banded PNG encoder (toolkit/png),
-// for saves that want every core; the toolkit's own save keeps FreeImage.
+// for the pages of a make and the toolkit's own save.
 #pragma once
 
 #include "toolkit/png/PngEncoder.h"

@@ -15,6 +15,7 @@
 #include "toolkit/path/Path.h"
 #include "toolkit/image/BitmapEdit.h"
 #include "toolkit/image/ImageDecode.h"
+#include "toolkit/image/ImagePngEncode.h"
 
 namespace ornivel {
 
@@ -40,20 +41,6 @@ void ClipNegativeOrigin(std::int64_t& origin, std::int64_t& extent) {
 // A FreeImage paste in copy mode.
 void PasteCopy(FIBITMAP* destination, FIBITMAP* piece, std::int64_t x, std::int64_t y) {
   FreeImage_Paste(destination, piece, static_cast<int>(x), static_cast<int>(y), 256);
-}
-
-// The bytes of a bitmap saved as PNG; nothing when FreeImage cannot make
-// them.
-std::optional<std::string> EncodePng(FIBITMAP* bitmap) {
-  const platform::MemoryHandle memory(FreeImage_OpenMemory());
-  if (!memory) return std::nullopt;
-  BYTE* data = nullptr;
-  DWORD size = 0;
-  if (!FreeImage_SaveToMemory(FIF_PNG, bitmap, memory.get(), PNG_DEFAULT) ||
-      !FreeImage_AcquireMemory(memory.get(), &data, &size)) {
-    return std::nullopt;
-  }
-  return std::string(reinterpret_cast<const char*>(data), size);
 }
 
 }  // namespace
@@ -245,10 +232,19 @@ TrimProps BitmapTrimProps(FIBITMAP* image, int alphaTest, int colourTest, int r,
 
 int QuorImageToolKit::save(const std::string& filePath) const {
   if (!image_ || !platform::ClearForNewFile(filePath)) return 0;
-  // FreeImage does not notice a failed write to a file (a full disk gives an
-  // empty file and success), so the PNG is made in memory and written with
-  // every write checked; a failed write leaves no partial file.
-  const std::optional<std::string> png = EncodePng(image_.get());
+  // The PNG is made in memory by the encoder that writes the pages, and
+  // written with every write checked; a failed write leaves no partial
+  // file. An image of fewer bits (a grey-scale one) is saved as its 32-bit
+  // conversion, which reads back with the same pixels.
+  std::optional<std::string> png;
+  WorkerPool onThisThread(0);
+  if (FreeImage_GetBPP(image_.get()) == 32) {
+    png = StartPngEncoding(*this, onThisThread).Finish();
+  } else {
+    QuorImageToolKit converted;
+    converted.ReplaceBitmap(platform::BitmapHandle(FreeImage_ConvertTo32Bits(image_.get())));
+    if (converted.image_) png = StartPngEncoding(converted, onThisThread).Finish();
+  }
   return png && platform::WriteWholeFile(filePath, *png) ? 1 : 0;
 }
 

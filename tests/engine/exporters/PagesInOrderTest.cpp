@@ -93,7 +93,7 @@ class PagesInOrder : public test::ExporterFixture {
       ASSERT_TRUE(b.image);
     }
   }
-  // The page as the toolkit composes it and FreeImage saves it.
+  // The page as the toolkit composes and saves it.
   std::optional<test::TestImage> ReferencePage(int page) const {
     auto image = std::make_shared<QuorImageToolKit>();
     image->Create(packer->Width, packer->Height, 255, 0, 255, 0);

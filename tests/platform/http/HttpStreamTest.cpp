@@ -34,7 +34,7 @@ HttpLimits ShortLimits() {
 
 std::string ReadAll(Stream& stream) {
   std::string bytes(static_cast<std::size_t>(stream.Size()), '\0');
-  stream.ReadExact(bytes.data(), bytes.size());
+  EXPECT_TRUE(stream.ReadExact(bytes.data(), bytes.size()));
   return bytes;
 }
 

@@ -13,7 +13,7 @@ namespace {
 const unsigned char kEmbedded[] = {'h', 'i', '\n'};
 const EmbeddedFileRegistration kRegistration("tests/hello.txt", kEmbedded, sizeof kEmbedded);
 
-TEST(Stream, EndianReadersReadBothOrdersAndThrowWhenShort) {
+TEST(Stream, EndianReadersReadBothOrdersAndFailWhenShort) {
   MemoryStream stream(std::vector<std::uint8_t>{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07});
   EndianReader little(stream, EndianReader::Order::Little);
   EXPECT_EQ(little.Short(), 0x0201);
@@ -22,12 +22,45 @@ TEST(Stream, EndianReadersReadBothOrdersAndThrowWhenShort) {
   EXPECT_FALSE(stream.Eof());
   EXPECT_EQ(little.Byte(), 0x07);
   EXPECT_TRUE(stream.Eof());
-  EXPECT_THROW(little.Byte(), StreamReadError);
+  EXPECT_FALSE(little.failed());
+  EXPECT_EQ(little.Byte(), 0);
+  EXPECT_TRUE(little.failed());
   // A seek past the end is allowed: the stream is not at its end, and the
   // next read fails.
   EXPECT_TRUE(stream.Seek(100));
   EXPECT_FALSE(stream.Eof());
-  EXPECT_THROW(big.Short(), StreamReadError);
+  EXPECT_EQ(big.Short(), 0);
+  EXPECT_TRUE(big.failed());
+}
+
+// Once failed, a reader reads nothing more: a longer read that would fit
+// after a shorter one failed still gives zeros, and the position stays.
+TEST(Stream, AFailedReaderLeavesTheStreamAlone) {
+  MemoryStream stream(std::vector<std::uint8_t>{0x01, 0x02, 0x03});
+  EndianReader reader(stream, EndianReader::Order::Big);
+  EXPECT_EQ(reader.Short(), 0x0102);
+  EXPECT_EQ(reader.Short(), 0);
+  ASSERT_TRUE(reader.failed());
+  stream.Seek(0);
+  std::uint8_t bytes[2] = {0xAA, 0xAA};
+  reader.Bytes(bytes, sizeof bytes);
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(bytes[1], 0);
+  EXPECT_EQ(stream.Pos(), 0);
+}
+
+TEST(Stream, ReaderSkipsFailWhereTheStreamCannotMove) {
+  MemoryStream stream(std::vector<std::uint8_t>{0x01, 0x02, 0x03});
+  EndianReader reader(stream, EndianReader::Order::Little);
+  reader.Skip(2);
+  EXPECT_FALSE(reader.failed());
+  EXPECT_EQ(reader.Byte(), 0x03);
+  reader.Skip(-10);
+  EXPECT_TRUE(reader.failed());
+  std::uint8_t bytes[8] = {};
+  stream.Seek(0);
+  EXPECT_TRUE(stream.ReadExact(bytes, 1));
+  EXPECT_FALSE(stream.ReadExact(bytes, sizeof bytes));
 }
 
 TEST(Stream, FileStreamsWriteTextWithCrLfAndReadLinesBack) {

@@ -10,6 +10,7 @@
 #include "tests/toolkit/image/Fixtures.h"
 #include "toolkit/driver/SystemDriver.h"
 #include "toolkit/image/GifPages.h"
+#include "toolkit/image/ImageInfo.h"
 
 namespace ornivel {
 namespace {
@@ -171,21 +172,37 @@ TEST_F(AnimationTest, ManyTinyFramesLoadEachComposedOnTheOnesBefore) {
   }
 }
 
-TEST_F(AnimationTest, FramesTheHeaderCountsButTheReaderLacksAreEmpty) {
+// The header look-up counts the descriptor after the trailer; the frames are
+// counted by the check that gives the pages, with shared frames or without,
+// so no frame is left empty and a file whose frames are all shared is taken
+// whole from the registry.
+TEST_F(AnimationTest, FramesAreCountedByTheCheckThatGivesThePages) {
   const std::string path = dir.Write("phantom.gif", WithPhantomFrame(test::EncodeGif(6, 5, {kColours[0], kColours[1]})));
+  ASSERT_EQ(GetImageInfo(path)->frames, 3);
   QuorAnimationToolKit shared;
   ASSERT_EQ(shared.Load(path, 1), 1);
-  ASSERT_EQ(shared.Length, 3);
-  EXPECT_EQ(PixelAt(*shared.frames[1], 0, 0), kColours[1]);
-  ASSERT_TRUE(shared.frames[2]);
-  EXPECT_EQ(shared.frames[2]->isValid(), 0);
+  ASSERT_EQ(shared.Length, 2);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(shared.frames[i]);
+    EXPECT_EQ(PixelAt(*shared.frames[i], 0, 0), kColours[i]) << i;
+  }
   EXPECT_EQ(SharedImageToolKits->Has(SharedImageToolKitKey(path, 2)), 0);
   shared.reset();
 
-  // Without shared frames the reader's page count is the length.
   QuorAnimationToolKit own;
   ASSERT_EQ(own.Load(path, 0), 1);
   EXPECT_EQ(own.Length, 2);
+
+  const auto first = LoadImageToolKit(path, 0, 1);
+  const auto second = LoadImageToolKit(path, 1, 1);
+  QuorAnimationToolKit taken;
+  ASSERT_EQ(taken.Load(path, 1), 1);
+  ASSERT_EQ(taken.Length, 2);
+  EXPECT_EQ(taken.frames[0], first);
+  EXPECT_EQ(taken.frames[1], second);
+  taken.reset();
+  first->Free(0);
+  second->Free(0);
 }
 
 TEST_F(AnimationTest, SharedAnimationIsOneObjectReleasedAtItsLastFree) {

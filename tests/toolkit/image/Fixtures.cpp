@@ -11,7 +11,6 @@
 #include <stdexcept>
 
 #include "tests/support/TempDir.h"
-#include "toolkit/image/Crc32.h"
 
 namespace ornivel::test {
 
@@ -133,7 +132,10 @@ void AppendChunk(ByteWriter& file, std::string_view type, std::string_view data)
   std::string typeAndData(type);
   typeAndData += data;
   file.be32(static_cast<std::uint32_t>(data.size())).text(typeAndData);
-  file.be32(~Crc32Update(kCrc32Start, typeAndData.data(), typeAndData.size()));
+  // zlib's CRC-32, not the toolkit's: a fault in the code under test must
+  // not make the fixtures agree with it.
+  file.be32(static_cast<std::uint32_t>(
+      crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(typeAndData.data()), typeAndData.size())));
 }
 
 }  // namespace

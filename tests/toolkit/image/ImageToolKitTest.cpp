@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "tests/support/PipeOpener.h"
 #include "tests/support/TempDir.h"
 #include "tests/toolkit/image/Fixtures.h"
+#include "toolkit/image/ImagePngEncode.h"
+#include "toolkit/parallel/WorkerPool.h"
 
 namespace ornivel {
 namespace {
@@ -382,6 +387,31 @@ TEST_F(FileTest, SavedPngReadsBackPixelForPixel) {
   ASSERT_EQ(loaded.Load(path, 0), 1);
   EXPECT_EQ(test::AllPixels(loaded), test::AllPixels(*image));
   EXPECT_EQ(loaded.dirtyCRC, 1);
+}
+
+// The toolkit saves with the encoder that writes the pages, so a saved image
+// and a page of the same pixels are the same file; a grey image of 8 bits is
+// saved as its 32-bit conversion and reads back as it was.
+TEST_F(FileTest, SaveWritesThePageEncodersBytes) {
+  const auto image = MakeImage(5, 3, SourcePixel);
+  const std::string path = dir.File("out.png");
+  ASSERT_EQ(image->save(path), 1);
+  WorkerPool pool(2);
+  const std::optional<std::string> page = StartPngEncoding(*image, pool).Finish();
+  ASSERT_TRUE(page);
+  std::ifstream saved(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), *page);
+
+  const auto grey = MakeImage(4, 2, SourcePixel);
+  grey->GreyScale(0);
+  ASSERT_NE(FreeImage_GetBPP(grey->Bitmap()), 32u);
+  const std::string greyPath = dir.File("grey.png");
+  ASSERT_EQ(grey->save(greyPath), 1);
+  QuorImageToolKit loaded;
+  ASSERT_EQ(loaded.Load(greyPath, 0), 1);
+  const auto expected = std::make_shared<QuorImageToolKit>();
+  ASSERT_EQ(expected->InjectFreeImage(FreeImage_ConvertTo32Bits(grey->Bitmap()), ""), 1);
+  EXPECT_EQ(test::AllPixels(loaded), test::AllPixels(*expected));
 }
 
 TEST_F(FileTest, SaveReplacesExistingFile) {
