@@ -28,7 +28,10 @@ TEST(OutputNames, FormedFromTheDestinationPath) {
   const NamesCase cases[] = {
       {"C:/out/atlas.xml", "C:/out/atlas_0.png", "atlas_1.png", "C:/out/atlas.xml"},
       {"C:/out/my.atlas.xml", "C:/out/my.atlas_0.png", "my.atlas_1.png", "C:/out/my.atlas.xml"},
-      {"C:\\out\\atlas.XML", "C:\\out/atlas_0.png", "atlas_1.png", "C:\\out/atlas.xml"},
+      // Only "/" ends the folder: a "\" is part of a file name here.
+      {"C:\\out\\atlas.XML", "C:\\out\\atlas_0.png", "C:\\out\\atlas_1.png", "C:\\out\\atlas.xml"},
+      {"out/we\\ird.json", "out/we\\ird_0.png", "we\\ird_1.png", "out/we\\ird.xml"},
+      {"o6/we\\ird/x.xml", "o6/we\\ird/x_0.png", "x_1.png", "o6/we\\ird/x.xml"},
       {"out/atlas", "out/atlas_0.png", "atlas_1.png", "out/atlas.xml"},
       // A bare name stays in the working folder; a rooted one keeps its "/".
       {"atlas.xml", "atlas_0.png", "atlas_1.png", "atlas.xml"},
