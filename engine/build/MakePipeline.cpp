@@ -1,6 +1,7 @@
 #include "engine/build/MakePipeline.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -164,7 +165,11 @@ void TrimImages(TImportedImageList& images) {
 
 // The side a record's rectangle has once bled: its side after trimming and
 // the bleed on both edges, as Bleed grows its pixels.
-int BledSide(int side, int bleeding) { return side + 2 * std::max(bleeding, 0); }
+std::int64_t BledSide(int side, int bleeding) { return side + 2 * std::int64_t{std::max(bleeding, 0)}; }
+
+// A bled side as the packer takes it: one beyond the int range is placed
+// nowhere, as INT_MAX is not.
+int PackerSide(std::int64_t side) { return static_cast<int>(std::min<std::int64_t>(side, INT_MAX)); }
 
 // True when the record's pixels go onto a page: it has content, and pixels
 // or an origin to decode them from.
@@ -194,7 +199,8 @@ void AddRects(QuorPacker& packer, const TImportedImageList& images, int bleeding
     if (record->image) {
       packer.AddRect(record->image->Width(), record->image->Height(), record.get(), 0);
     } else {
-      packer.AddRect(BledSide(record->Width, bleeding), BledSide(record->Height, bleeding), record.get(), 0);
+      packer.AddRect(PackerSide(BledSide(record->Width, bleeding)), PackerSide(BledSide(record->Height, bleeding)),
+                     record.get(), 0);
     }
   }
 }
@@ -278,8 +284,15 @@ std::optional<std::size_t> DecodeForPages(const TAtlas& atlas, bool forPages, Wo
     std::map<const TImportedImage*, bool> chosen;
     std::int64_t used = 0;
     for (TImportedImage* record : order) {
-      const std::int64_t bytes = record->image ? record->imageHold.count() : record->origin->PixelBytes();
-      const bool fits = used + bytes <= room;
+      // Kept pixels are bled before the pack: they are counted as bled when
+      // they are known to fit; when only the bleed decides, as they are, so
+      // that the bleed is tried.
+      const int bleeding = layout ? atlas.bleeding : 0;
+      const std::int64_t width = BledSide(record->Width, bleeding);
+      const std::int64_t height = BledSide(record->Height, bleeding);
+      // Sides beyond any image (a bleed of no memory) fit no room.
+      const bool fits = width <= INT_MAX && height <= INT_MAX && 4 * width * height <= room - used;
+      const std::int64_t bytes = fits ? 4 * width * height : 0;
       if (fits) used += bytes;
       if (!fits && record->image && record->origin) {
         record->image.reset();
@@ -375,9 +388,15 @@ int PackAtlas(const TAtlas& atlas, std::string& message) {
       // An image that cannot be grown stays as it is and fails the make:
       // packed unbled, its edges would be missing from the page. Images
       // that come later are bled by their page.
-      if (record->image && !record->image->Bleed(atlas.bleeding, 0, 0, 0, 0)) {
+      if (!record->image) continue;
+      const std::int64_t before = 4 * static_cast<std::int64_t>(record->image->Width()) * record->image->Height();
+      if (!record->image->Bleed(atlas.bleeding, 0, 0, 0, 0)) {
         message = "Unable to create image '" + record->name + "'";
         return 0;
+      }
+      // The grown pixels are held as the cut was.
+      if (record->imageHold.count() > 0) {
+        record->imageHold.Add(4 * static_cast<std::int64_t>(record->image->Width()) * record->image->Height() - before);
       }
     }
   }

@@ -139,6 +139,13 @@ BudgetHold& BudgetHold::operator=(BudgetHold&& other) noexcept {
   return *this;
 }
 
+void BudgetHold::Add(std::int64_t extra) {
+  if (!budget_ || extra <= 0) return;
+  budget_->Take(extra);
+  budget_->Hold(extra);
+  count_ += extra;
+}
+
 void BudgetHold::Reset() {
   if (budget_) budget_->GiveHeld(count_);
   budget_ = nullptr;

@@ -105,6 +105,9 @@ class BudgetHold {
   BudgetHold& operator=(const BudgetHold&) = delete;
 
   std::int64_t count() const { return count_; }
+  // Holds extra units more, taken as Take takes them (the thing held grew);
+  // nothing for a hold of no budget.
+  void Add(std::int64_t extra);
   // Gives the units back now; the hold holds nothing after.
   void Reset();
 

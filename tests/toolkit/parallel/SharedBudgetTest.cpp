@@ -89,6 +89,15 @@ TEST(SharedBudget, HeldUnitsCountButNeverStopAShareForEver) {
   }
   EXPECT_EQ(budget.Peak(), 14);
   EXPECT_EQ(budget.Taken(), 6);
+  // What is held may grow, and goes back whole.
+  BudgetHold grown(first, 0);
+  BudgetShare second(budget, 3);
+  grown = BudgetHold(second, 3);
+  grown.Add(2);
+  EXPECT_EQ(grown.count(), 5);
+  EXPECT_EQ(budget.Taken(), 11);
+  grown.Reset();
+  EXPECT_EQ(budget.Taken(), 6);
 }
 
 TEST(SharedBudget, SharesThatGrowSideBySideDoNotWaitOnEachOther) {
