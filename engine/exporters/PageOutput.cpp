@@ -60,13 +60,13 @@ std::size_t PagesAhead(const QuorPacker& packer, const WorkerPool& pool) {
 bool IsPastedOn(const TImportedImage* item, int page) { return item && item->rect && IsPageItem(*item, page); }
 
 // The bytes page `page` holds while it is composed: its pixels, and the
-// decode and bleed of the largest image it lacks (they are decoded, pasted
-// and let go one at a time).
-std::int64_t PageShareBytes(int page, const QuorPacker& packer) {
+// decode and bleed (the grown canvas beside it) of the largest image it
+// lacks: they are decoded, pasted and let go one at a time.
+std::int64_t PageShareBytes(int page, const QuorPacker& packer, int bleeding) {
   std::int64_t largest = 0;
   for (const auto& item : importedImages()) {
     if (!IsPastedOn(item.get(), page) || item->image || !item->origin) continue;
-    const std::int64_t bled = 4 * static_cast<std::int64_t>(item->rect->width) * item->rect->Height;
+    const std::int64_t bled = bleeding > 0 ? 4 * static_cast<std::int64_t>(item->rect->width) * item->rect->Height : 0;
     largest = std::max(largest, item->origin->decodeBytes + bled);
   }
   return 4 * static_cast<std::int64_t>(packer.Width) * packer.Height + largest;
@@ -163,7 +163,7 @@ int WritePages(TAtlasOutput& output, const QuorPacker& packer, int pageCount, in
     // goes beyond the budget rather than never), and a page ahead is begun
     // only when its share fits in the budget now.
     while (composed < pageCount && ahead.size() < pagesAhead && (ahead.empty() || ahead.back().image)) {
-      const std::int64_t bytes = PageShareBytes(composed, packer);
+      const std::int64_t bytes = PageShareBytes(composed, packer, bleeding);
       BudgetShare share = ahead.empty() ? BudgetShare(*budget, bytes) : BudgetShare::TryTake(*budget, bytes);
       if (share.empty()) break;
       ahead.push_back(ComposePage(composed++, packer, bleeding, encoder, pool, std::move(share)));

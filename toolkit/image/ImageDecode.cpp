@@ -99,7 +99,9 @@ platform::BitmapHandle DecodeCheckedRect(const CheckedImage& image, const Conten
 }
 
 std::int64_t DecodeRectBytes(const CheckedImage& image, std::int64_t width, std::int64_t height) {
-  return image.decodeBytes + 4 * width * height;
+  // The whole decode is kept as it is; a smaller rect is a copy beside it.
+  const bool whole = width == image.extent.width && height == image.extent.height;
+  return image.decodeBytes + (whole ? 0 : 4 * width * height);
 }
 
 std::int64_t MeasureEdgesBytes(const CheckedImage& image) { return image.decodeBytes; }
