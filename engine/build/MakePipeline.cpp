@@ -167,8 +167,8 @@ void TrimImages(TImportedImageList& images) {
 // the bleed on both edges, as Bleed grows its pixels.
 std::int64_t BledSide(int side, int bleeding) { return side + 2 * std::int64_t{std::max(bleeding, 0)}; }
 
-// A bled side as the packer takes it: one beyond the int range is placed
-// nowhere, as INT_MAX is not.
+// A bled side as the packer takes it: one beyond the int range is given as
+// INT_MAX, which no page places either.
 int PackerSide(std::int64_t side) { return static_cast<int>(std::min<std::int64_t>(side, INT_MAX)); }
 
 // True when the record's pixels go onto a page: it has content, and pixels
