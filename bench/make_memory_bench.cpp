@@ -3,11 +3,18 @@
 // (8 KB each) for pages of at most 4096 x 4096, which no page can hold, a
 // 4 x 4 PNG followed by a sparse 3 GB tail, which the image ends long
 // before, and each crafted shape of tests/support/CraftedImages.h alone and
-// as sixteen copies. Each make runs in a child process of its own, so that
-// its peak resident size is its own: the counters give that peak (peak_MiB)
-// and the message the make ended with is checked. The files are written
-// into a temporary folder at start (the large ones are sparse or repeat one
-// block) and removed at the end.
+// as sixteen copies. Then what a make holds of images that do fit: sixteen
+// one-bit 8180 x 8180 PNGs for pages of 8192, each filling a page, made with
+// splitting on (sixteen pages, within the budget and one page: goal under
+// 1.5 GB) and off (the measured sizes cannot share one page: goal under 2 s
+// and 256 MB), and sixteen links to one 16-bit RGBA 8192 x 4096 PNG stored
+// without compression (268 MB), too wide for a page of 8192, whose copies
+// the budget counts (goal under 1.5 GB). Each make runs in a child process
+// of its own, so that its peak resident size is its own: the counters give
+// that peak (peak_MiB) and the CPU seconds of the whole make (cpu_s), and
+// the message the make ended with is checked. The files are written into a
+// temporary folder at start (the large ones are sparse, repeat one block or
+// are links) and removed at the end.
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -17,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/build/MakePipeline.h"
@@ -31,6 +40,11 @@ constexpr int kTooLargeCopies = 16;
 constexpr int kTooLargeSide = 8192;
 constexpr int kPageSide = 4096;
 constexpr long long kSparseSize = 3LL << 30;
+// Images that fill a page of kFullPageSide with its border and spacing.
+constexpr int kFullPageSide = 8192;
+constexpr int kPageFillingSide = 8180;
+constexpr int kPageFillingCopies = 16;
+constexpr int kWideLinks = 16;
 
 std::string& root() {
   static std::string folder;
@@ -48,17 +62,47 @@ bool WriteOneBitPng(const std::string& path, int side) {
   return saved;
 }
 
+// A 16-bit RGBA image of width x height, all zero, as a PNG at path whose
+// image data are stored without compression.
+bool WriteStoredRgba16Png(const std::string& path, int width, int height) {
+  FIBITMAP* bitmap = FreeImage_AllocateT(FIT_RGBA16, width, height);
+  if (!bitmap) return false;
+  const bool saved = FreeImage_Save(FIF_PNG, bitmap, path.c_str(), PNG_Z_NO_COMPRESSION) != 0;
+  FreeImage_Unload(bitmap);
+  return saved;
+}
+
+// copies - 1 copies of the file folder/copy00.png beside it.
+void CopyBeside(const std::string& folder, int copies) {
+  for (int i = 1; i < copies; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/copy%02d.png", i);
+    std::filesystem::copy_file(folder + "/copy00.png", folder + name);
+  }
+}
+
+bool WriteFittingFixtures() {
+  const std::string filling = root() + "/page-filling";
+  std::filesystem::create_directories(filling);
+  if (!WriteOneBitPng(filling + "/copy00.png", kPageFillingSide)) return false;
+  CopyBeside(filling, kPageFillingCopies);
+  const std::string wide = root() + "/wide-links";
+  std::filesystem::create_directories(wide);
+  const std::string target = root() + "/wide-rgba16.png";
+  if (!WriteStoredRgba16Png(target, 8192, 4096)) return false;
+  for (int i = 0; i < kWideLinks; ++i) {
+    std::filesystem::create_symlink(target, wide + "/link" + std::to_string(10 + i) + ".png");
+  }
+  return true;
+}
+
 bool WriteFixtures() {
   const std::string tooLarge = root() + "/too-large";
   const std::string sparse = root() + "/sparse";
   std::filesystem::create_directories(tooLarge);
   std::filesystem::create_directories(sparse);
   if (!WriteOneBitPng(tooLarge + "/copy00.png", kTooLargeSide)) return false;
-  for (int i = 1; i < kTooLargeCopies; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/copy%02d.png", i);
-    std::filesystem::copy_file(tooLarge + "/copy00.png", tooLarge + name);
-  }
+  CopyBeside(tooLarge, kTooLargeCopies);
   const std::string tail = sparse + "/tail.png";
   if (!WriteOneBitPng(tail, 4)) return false;
   std::filesystem::resize_file(tail, kSparseSize);
@@ -72,19 +116,21 @@ bool WriteFixtures() {
       if (!shape.write(many + "/" + std::to_string(i) + "-" + shape.fileName)) return false;
     }
   }
-  return true;
+  return WriteFittingFixtures();
 }
 
 // One "Make This" of the folder into out/atlas.xml with pages of at most
-// kPageSide, without trimming; the message it ends with.
-std::string MakeFolder(const std::string& folder) {
+// side (kPageSide unless given), without trimming, splitting as asked; the
+// message it ends with.
+std::string MakeFolder(const std::string& folder, int side = kPageSide, int split = 1) {
   ResetMakeState();
   RegisterExporters(exporters());
   auto atlas = std::make_shared<TAtlas>();
   atlas->sourcePaths = {root() + "/" + folder};
   std::filesystem::create_directories(root() + "/out-" + folder);
   atlas->destinationPath = root() + "/out-" + folder + "/atlas.xml";
-  atlas->size = kPageSide;
+  atlas->size = side;
+  atlas->multiplePages = atlas->multiplePagesReal = split;
   currentAtlas() = atlas;
   std::string message;
   if (CollectImages(message)) BuildAtlas(message);
@@ -93,16 +139,39 @@ std::string MakeFolder(const std::string& folder) {
   return message;
 }
 
-// Makes the folder in a child process: its peak resident size in KiB, or -1
-// when the child did not end with the expected message.
-long PeakOfMakeInChild(const std::string& folder, const std::string& expected) {
+// What a make run in a child process cost: its peak resident size and the
+// CPU seconds it took, user and system.
+struct ChildCost {
+  long peakKiB = 0;
+  double cpuSeconds = 0;
+};
+
+// Runs make in a child process; its cost, or nullopt when it did not end
+// as expected (make gave false).
+std::optional<ChildCost> CostOfMakeInChild(const std::function<bool()>& make) {
   const pid_t child = ::fork();
-  if (child == 0) _exit(MakeFolder(folder) == expected ? 0 : 1);
+  if (child == 0) _exit(make() ? 0 : 1);
   int status = 0;
   struct rusage usage {};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return -1;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return std::nullopt;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return ChildCost{usage.ru_maxrss, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+}
+
+// Runs the make in a child process once per iteration and reports its cost.
+void Report(benchmark::State& state, const std::function<bool()>& make, const std::string& failure) {
+  ChildCost cost;
+  for (auto _ : state) {
+    const std::optional<ChildCost> measured = CostOfMakeInChild(make);
+    if (!measured) {
+      state.SkipWithError(failure.c_str());
+      return;
+    }
+    cost = *measured;
+  }
+  state.counters["peak_MiB"] = static_cast<double>(cost.peakKiB) / 1024.0;
+  state.counters["cpu_s"] = cost.cpuSeconds;
 }
 
 // The message a make of the shape's folder ends with: its outcome, or for a
@@ -112,16 +181,10 @@ bool EndsAsExpected(const std::string& message, const crafted::Shape& shape) {
   return message.starts_with("Couldn't open source path '");
 }
 
-void RunCase(benchmark::State& state, const std::string& folder, const std::string& expected) {
-  long peak = 0;
-  for (auto _ : state) {
-    peak = PeakOfMakeInChild(folder, expected);
-    if (peak < 0) {
-      state.SkipWithError(("the make did not end with \"" + expected + "\"").c_str());
-      return;
-    }
-  }
-  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+void RunCase(benchmark::State& state, const std::string& folder, const std::string& expected,
+             int side = kPageSide, int split = 1) {
+  Report(state, [&] { return MakeFolder(folder, side, split) == expected; },
+         "the make did not end with \"" + expected + "\"");
 }
 
 void BM_MakeSixteenImagesTooLargeForAnyPage(benchmark::State& state) {
@@ -132,28 +195,21 @@ void BM_MakeFourPixelsBeforeSparseTail(benchmark::State& state) {
   RunCase(state, "sparse", "Success!");
 }
 
-// Makes the folder in a child process: its peak resident size in KiB, or -1
-// when the child did not end as the shape's outcome says.
-long PeakOfShapeMakeInChild(const std::string& folder, const crafted::Shape& shape) {
-  const pid_t child = ::fork();
-  if (child == 0) _exit(EndsAsExpected(MakeFolder(folder), shape) ? 0 : 1);
-  int status = 0;
-  struct rusage usage {};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return -1;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+void RunShape(benchmark::State& state, const std::string& prefix, const crafted::Shape& shape) {
+  Report(state, [&] { return EndsAsExpected(MakeFolder(prefix + shape.name), shape); },
+         "the make did not end as the shape's image gives");
 }
 
-void RunShape(benchmark::State& state, const std::string& prefix, const crafted::Shape& shape) {
-  long peak = 0;
-  for (auto _ : state) {
-    peak = PeakOfShapeMakeInChild(prefix + shape.name, shape);
-    if (peak < 0) {
-      state.SkipWithError("the make did not end as the shape's image gives");
-      return;
-    }
-  }
-  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+void BM_MakeSixteenPageFillingImagesSplit(benchmark::State& state) {
+  RunCase(state, "page-filling", "Success!", kFullPageSide, 1);
+}
+
+void BM_MakeSixteenPageFillingImagesOnOnePage(benchmark::State& state) {
+  RunCase(state, "page-filling", "Failed: Not enough space, increase the size!", kFullPageSide, 0);
+}
+
+void BM_MakeSixteenLinksToOneWide16BitImage(benchmark::State& state) {
+  RunCase(state, "wide-links", "Failed: Not enough space, increase the size!", kFullPageSide, 1);
 }
 
 }  // namespace
@@ -175,6 +231,9 @@ namespace {
 
 BENCHMARK(BM_MakeSixteenImagesTooLargeForAnyPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_MakeFourPixelsBeforeSparseTail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_MakeSixteenPageFillingImagesSplit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_MakeSixteenPageFillingImagesOnOnePage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_MakeSixteenLinksToOneWide16BitImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace ornivel

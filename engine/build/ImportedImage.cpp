@@ -4,6 +4,8 @@ namespace ornivel {
 
 void TImportedImage::OnFree() {
   image.reset();
+  imageHold.Reset();
+  origin.reset();
   rect.reset();
 }
 

@@ -1,7 +1,18 @@
 // TImportedImage: one source image during a make, from its loading to its
-// release: its item name, its pixels (trimmed and bled as the make goes on),
-// its packer rectangle, its trim and its size as loaded. The list of these
-// records is the make's shared state (MakeState.h).
+// release: its item name, its pixels (trimmed and bled as the make goes on)
+// or where they come from, its packer rectangle, its trim and its size as
+// loaded. The list of these records is the make's shared state
+// (MakeState.h).
+//
+// What holds when. After CollectImages every field but rect is set, and the
+// sizes and trim are those measured; `image` holds the pixels the make kept
+// for the record's page within its budget (the trimmed cut when trimming),
+// or is none while `origin` says where they come from. PackAtlas bleeds the
+// kept images and places every record that takes a place, its rectangle
+// from the measured size (plus the bleed). A page being composed decodes
+// the images it lacks from their origin, bleeds and pastes them, then lets
+// go of every pasted image that has an origin; a record without an origin
+// keeps its image until OnFree.
 #pragma once
 
 #include <memory>
@@ -9,14 +20,16 @@
 #include <string>
 
 #include "engine/packer/QuorPackerRect.h"
+#include "toolkit/parallel/SharedBudget.h"
 
 namespace ornivel {
 
 class QuorImageToolKit;
+struct QuorImageOrigin;
 
 class TImportedImage {
  public:
-  // Lets go of the image and the rectangle (both become none). The
+  // Lets go of the image, its origin and the rectangle (all become none). The
   // rectangle's back-reference (extra) to this record does not own it; the
   // pixels go when nothing else holds them.
   void OnFree();
@@ -27,6 +40,14 @@ class TImportedImage {
   // nullptr once a fully transparent image was trimmed away, and for an
   // image too large for any page (tooLarge).
   std::shared_ptr<QuorImageToolKit> image;
+  // The budget bytes the pixels of image hold while the make keeps them for
+  // their page; none for an image that takes no share.
+  BudgetHold imageHold;
+  // Where the pixels come from while image is none: the file and the
+  // rectangle of it to decode again (ImageBatchLoad.h); none for a record
+  // whose pixels are never needed (too large, trimmed away) or that was
+  // given its image directly.
+  std::shared_ptr<QuorImageOrigin> origin;
   // Its packer rectangle as placed (sheet, X, Y, width, Height; extra points
   // back to this record), kept after the packer is gone; none when the image
   // takes no place.

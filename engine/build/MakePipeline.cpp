@@ -1,8 +1,11 @@
 #include "engine/build/MakePipeline.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -25,10 +28,6 @@ constexpr int kSmallestPageSide = 64;
 
 std::string InvalidSourcePath(const std::string& path) {
   return "Invalid source path '" + path + "'";
-}
-
-std::string CouldNotOpenSourcePath(const std::string& path) {
-  return "Couldn't open source path '" + path + "'";
 }
 
 // The path without separators at its end ("sprites/" gives "sprites", "/"
@@ -126,8 +125,9 @@ void SetContent(TImportedImage& record, const ContentRect& content) {
 }
 
 // A new record at the end of importedImages for what the file at path gave:
-// the image as loaded; or, trimmed on loading, its trim and cut as trimming
-// gives them (or none); or, too large for any page, its measured size.
+// its size as measured, its trim when the collection trims, the pixels kept
+// of it already and where they come from; too large for any page when it
+// has content but no origin.
 void AddImageRecord(const std::string& path, QuorBatchImage loaded) {
   auto record = std::make_shared<TImportedImage>();
   record->name = ItemNameFromPath(path);
@@ -138,8 +138,10 @@ void AddImageRecord(const std::string& path, QuorBatchImage loaded) {
     record->trimmedOnLoad = 1;
     SetContent(*record, ContentRectOf(*loaded.trim, loaded.width, loaded.height));
   }
-  record->tooLarge = !loaded.image && record->Area > 0 ? 1 : 0;
+  record->tooLarge = !loaded.origin && record->Area > 0 ? 1 : 0;
   record->image = std::move(loaded.image);
+  record->imageHold = std::move(loaded.imageHold);
+  record->origin = std::move(loaded.origin);
   importedImages().push_back(std::move(record));
 }
 
@@ -162,7 +164,171 @@ void TrimImages(TImportedImageList& images) {
   }
 }
 
+// The side a record's rectangle has once bled: its side after trimming and
+// the bleed on both edges, as Bleed grows its pixels.
+std::int64_t BledSide(int side, int bleeding) { return side + 2 * std::int64_t{std::max(bleeding, 0)}; }
+
+// A bled side as the packer takes it: one beyond the int range is given as
+// INT_MAX, which no page places either.
+int PackerSide(std::int64_t side) { return static_cast<int>(std::min<std::int64_t>(side, INT_MAX)); }
+
+// True when the record's pixels go onto a page: it has content, and pixels
+// or an origin to decode them from.
+bool TakesPlace(const TImportedImage& record) { return record.Area > 0 && (record.image || record.origin); }
+
+// The images by trimmed area, largest first, equal areas in list order.
+void SortByArea(TImportedImageList& images) {
+  std::stable_sort(images.begin(), images.end(), [](const auto& a, const auto& b) {
+    return CompareImagesByArea(*a, *b) > 0;
+  });
+}
+
+// The packer of a make of the atlas with the exporter (none when the name
+// has none): a format that describes one page only is packed with
+// splitting off.
+std::unique_ptr<QuorPacker> PackerFor(const TAtlas& atlas, const TExporter* exporter) {
+  const int canSplit = atlas.multiplePages && (!exporter || exporter->CanSplit()) ? 1 : 0;
+  return CreatePacker("maxrects", atlas.size, atlas.size, atlas.border, atlas.bleeding, atlas.spacing, canSplit, 0);
+}
+
+// Adds a rectangle for every image that takes a place, in list order: the
+// size of its bled pixels, or of its measured size bled when its pixels
+// come later.
+void AddRects(QuorPacker& packer, const TImportedImageList& images, int bleeding) {
+  for (const auto& record : images) {
+    if (!TakesPlace(*record)) continue;
+    if (record->image) {
+      packer.AddRect(record->image->Width(), record->image->Height(), record.get(), 0);
+    } else {
+      packer.AddRect(PackerSide(BledSide(record->Width, bleeding)), PackerSide(BledSide(record->Height, bleeding)),
+                     record.get(), 0);
+    }
+  }
+}
+
+// The layout that the measured sizes give, as PackAtlas will find it: the
+// bytes of one page and the records that take a place, in the order their
+// pages are composed (page by page, each in list order after sorting);
+// nullopt when they cannot be placed.
+struct TMeasuredLayout {
+  std::int64_t pageBytes = 0;
+  int pageCount = 0;
+  std::vector<TImportedImage*> byPage;
+};
+
+std::optional<TMeasuredLayout> LayoutOfMeasuredSizes(const TAtlas& atlas, const TImportedImageList& images) {
+  if (std::any_of(images.begin(), images.end(), [](const auto& record) { return record->tooLarge != 0; })) {
+    return std::nullopt;
+  }
+  TImportedImageList sorted = images;
+  SortByArea(sorted);
+  const std::unique_ptr<QuorPacker> packer = PackerFor(atlas, FindExporter(atlas.exporterName).get());
+  AddRects(*packer, sorted, atlas.bleeding);
+  if (!packer->BestFit(kSmallestPageSide, atlas.size)) return std::nullopt;
+  std::map<const TImportedImage*, int> sheets;
+  for (const auto& rect : packer->rects) sheets[static_cast<const TImportedImage*>(rect->extra)] = rect->sheet;
+  TMeasuredLayout layout;
+  layout.pageBytes = 4 * static_cast<std::int64_t>(packer->Width) * packer->Height;
+  layout.pageCount = packer->sheetTotal;
+  for (const auto& record : sorted) {
+    if (TakesPlace(*record)) layout.byPage.push_back(record.get());
+  }
+  std::stable_sort(layout.byPage.begin(), layout.byPage.end(),
+                   [&](const TImportedImage* a, const TImportedImage* b) { return sheets[a] < sheets[b]; });
+  return layout;
+}
+
+// True when bleeding alone makes an image too large for any page: the
+// layout then fails only after the bleed, whose own failure (a canvas beyond
+// any memory) comes first, so the image is decoded and bled as ever.
+bool BleedingDecidesTheLayout(const TAtlas& atlas, const TImportedImageList& images) {
+  if (atlas.bleeding <= 0) return false;
+  const std::int64_t largest = LargestPlaceableSide(atlas.size, atlas.border, atlas.spacing);
+  return std::any_of(images.begin(), images.end(), [&](const auto& record) {
+    return TakesPlace(*record) && (record->Width <= largest && record->Height <= largest) &&
+           (BledSide(record->Width, atlas.bleeding) > largest || BledSide(record->Height, atlas.bleeding) > largest);
+  });
+}
+
+// The pages in work whose room the pixels kept for the pages leave free:
+// two, each of about twice a page's bytes (its pixels, and the decode of
+// the largest image it lacks).
+constexpr std::int64_t kPagesInWork = 2;
+
+// Decodes what the pages need once the measured sizes are known to fit:
+// the pixels of the records that take a place are kept, in the order of
+// their pages, while they leave room for the pages in work; the others are
+// only checked to decode and are decoded again by their page. Without a
+// layout (the make fails on it) nothing is decoded, unless the bleed
+// decides the layout; with forPages unset (the collection fails after
+// its files) every image is only checked. The copies kept while measuring
+// are let go. The index in importedImages of the first record whose image
+// gives none, or nullopt.
+std::optional<std::size_t> DecodeForPages(const TAtlas& atlas, bool forPages, WorkerPool& pool,
+                                          SharedBudget& budget) {
+  TImportedImageList& images = importedImages();
+  const std::optional<TMeasuredLayout> layout =
+      forPages ? LayoutOfMeasuredSizes(atlas, images) : std::nullopt;
+  const bool decodes = !forPages || layout || BleedingDecidesTheLayout(atlas, images);
+  std::vector<bool> keep(images.size(), false);
+  if (forPages && decodes) {
+    std::vector<TImportedImage*> order;
+    if (layout) {
+      order = layout->byPage;
+    } else {
+      for (const auto& record : images) {
+        if (TakesPlace(*record)) order.push_back(record.get());
+      }
+    }
+    const std::int64_t pages = layout ? std::min<std::int64_t>(layout->pageCount, kPagesInWork) : 0;
+    const std::int64_t room = budget.Limit() - (layout ? 2 * pages * layout->pageBytes : 0);
+    std::map<const TImportedImage*, bool> chosen;
+    std::int64_t used = 0;
+    for (TImportedImage* record : order) {
+      // Kept pixels are bled before the pack: they are counted as bled when
+      // they are known to fit; when only the bleed decides, as they are, so
+      // that the bleed is tried.
+      const int bleeding = layout ? atlas.bleeding : 0;
+      const std::int64_t width = BledSide(record->Width, bleeding);
+      const std::int64_t height = BledSide(record->Height, bleeding);
+      // Sides beyond any image (a bleed of no memory) fit no room.
+      const bool fits = width <= INT_MAX && height <= INT_MAX && 4 * width * height <= room - used;
+      const std::int64_t bytes = fits ? 4 * width * height : 0;
+      if (fits) used += bytes;
+      if (!fits && record->image && record->origin) {
+        record->image.reset();
+        record->imageHold.Reset();
+      }
+      chosen[record] = fits;
+    }
+    for (std::size_t i = 0; i < images.size(); ++i) keep[i] = chosen[images[i].get()];
+  }
+  std::vector<QuorDecodeTask> tasks;
+  std::vector<std::size_t> recordOfTask;
+  for (std::size_t i = 0; i < images.size() && decodes; ++i) {
+    TImportedImage& record = *images[i];
+    if (!record.origin || record.image || record.Area <= 0) continue;
+    tasks.push_back(QuorDecodeTask{record.origin, keep[i]});
+    recordOfTask.push_back(i);
+  }
+  QuorDecodeBatch decoded = DecodeOrigins(tasks, pool, budget);
+  for (std::size_t task = 0; task < decoded.images.size(); ++task) {
+    TImportedImage& record = *images[recordOfTask[task]];
+    record.image = std::move(decoded.images[task].image);
+    record.imageHold = std::move(decoded.images[task].hold);
+  }
+  for (const auto& record : images) {
+    if (record->origin) record->origin->LetCopyGo();
+  }
+  if (!decoded.firstFailure) return std::nullopt;
+  return recordOfTask[*decoded.firstFailure];
+}
+
 }  // namespace
+
+std::string CouldNotOpenSourcePath(const std::string& path) {
+  return "Couldn't open source path '" + path + "'";
+}
 
 int CollectImages(std::string& message) {
   const std::shared_ptr<TAtlas> atlas = currentAtlas();
@@ -173,18 +339,27 @@ int CollectImages(std::string& message) {
   // Whatever the make comes to, what an earlier one left is settled first.
   if (!SettleAtlasLeftovers(*atlas, message)) return 0;
   const TCollectionPlan plan = PlanCollection(*atlas);
-  // The files are read and decoded on every core. The records enter the
-  // list in the walk's order, and the first failure in that order is the
-  // one reported: a file that cannot be loaded before the walk's own failure,
-  // which comes after every file it found.
-  QuorImageBatch batch;
-  {
-    WorkerPool pool(HardwareWorkerCount());
-    batch = LoadImageToolKits(plan.files, pool, KeepRuleFor(*atlas));
-  }
+  // Every byte the make holds from here on is counted on its budget.
+  auto budget = std::make_shared<SharedBudget>(makeByteLimit());
+  makeBudget() = budget;
+  // The files are read and measured on every core, then decoded as the
+  // pages need them. The records enter the list in the walk's order, and
+  // the first failure in that order is the one reported: a file that cannot
+  // be loaded before the walk's own failure, which comes after every file
+  // it found.
+  WorkerPool pool(HardwareWorkerCount());
+  QuorImageBatch batch = MeasureImageFiles(plan.files, pool, KeepRuleFor(*atlas), *budget);
   for (std::size_t i = 0; i < batch.images.size(); ++i) AddImageRecord(plan.files[i], std::move(batch.images[i]));
   if (batch.firstFailure) {
     message = CouldNotOpenSourcePath(plan.files[*batch.firstFailure]);
+    return 0;
+  }
+  if (const std::optional<std::size_t> failed = DecodeForPages(*atlas, plan.failure.empty(), pool, *budget)) {
+    TImportedImageList& images = importedImages();
+    message = CouldNotOpenSourcePath(plan.files[*failed]);
+    // No file after the one that fails is kept, as when it stops the walk.
+    for (std::size_t i = *failed; i < images.size(); ++i) images[i]->OnFree();
+    images.resize(*failed);
     return 0;
   }
   if (!plan.failure.empty()) {
@@ -207,29 +382,29 @@ int PackAtlas(const TAtlas& atlas, std::string& message) {
   // Looked up first because a one-page format packs with splitting off; a
   // name without an exporter fails only once the layout is found.
   const std::shared_ptr<TExporter> exporter = FindExporter(atlas.exporterName);
-  const int canSplit = atlas.multiplePages && (!exporter || exporter->CanSplit()) ? 1 : 0;
-  std::unique_ptr<QuorPacker> packer = CreatePacker("maxrects", atlas.size, atlas.size, atlas.border,
-                                                    atlas.bleeding, atlas.spacing, canSplit, 0);
+  std::unique_ptr<QuorPacker> packer = PackerFor(atlas, exporter.get());
 
   TImportedImageList& images = importedImages();
   if (atlas.trimImages) TrimImages(images);
   if (atlas.bleeding > 0) {
     for (const auto& record : images) {
       // An image that cannot be grown stays as it is and fails the make:
-      // packed unbled, its edges would be missing from the page.
-      if (record->image && !record->image->Bleed(atlas.bleeding, 0, 0, 0, 0)) {
+      // packed unbled, its edges would be missing from the page. Images
+      // that come later are bled by their page.
+      if (!record->image) continue;
+      const std::int64_t before = 4 * static_cast<std::int64_t>(record->image->Width()) * record->image->Height();
+      if (!record->image->Bleed(atlas.bleeding, 0, 0, 0, 0)) {
         message = "Unable to create image '" + record->name + "'";
         return 0;
       }
+      // The grown pixels are held as the cut was.
+      if (record->imageHold.count() > 0) {
+        record->imageHold.Add(4 * static_cast<std::int64_t>(record->image->Width()) * record->image->Height() - before);
+      }
     }
   }
-  std::stable_sort(images.begin(), images.end(), [](const auto& a, const auto& b) {
-    return CompareImagesByArea(*a, *b) > 0;
-  });
-  for (const auto& record : images) {
-    if (!record->image || record->Area <= 0) continue;
-    packer->AddRect(record->image->Width(), record->image->Height(), record.get(), 0);
-  }
+  SortByArea(images);
+  AddRects(*packer, images, atlas.bleeding);
   // An image that no page can place was let go when it was collected; the
   // layout fails as it would with it.
   const bool tooLarge =
@@ -269,6 +444,7 @@ void FreeImages() {
   TImportedImageList& images = importedImages();
   for (const auto& record : images) record->OnFree();
   images.clear();
+  makeBudget().reset();
 }
 
 int ValidateAtlas(std::string& message) {

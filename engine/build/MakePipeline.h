@@ -28,16 +28,21 @@ namespace ornivel {
 // source path that names nothing, a single file of a type the atlas does not
 // import, a folder that cannot be listed or an image that cannot be loaded,
 // or when nothing was collected. The images collected before a failure stay
-// in the list until FreeImages. The files are read and decoded on worker
+// in the list until FreeImages. The files are read and measured on worker
 // threads, one per core; the records still enter the list in the order
 // above, and a failure is reported at the same path as by a load of one
-// file after another (no file after it is reported or kept). The images are
-// collected for a make of the current atlas: one that no page of it can
-// place (a side, after trimming when the atlas trims, beyond the largest
-// page's usable side, bleeding aside) is decoded, measured and let go (a
-// record marked tooLarge), and one that fits only once trimmed is kept as
-// its trimmed cut (trimmedOnLoad), so the make holds no image larger than a
-// page.
+// file after another (no file after it is reported or kept).
+// The images are collected for a make of the current atlas, within its
+// budget (makeBudget, made here): every file is first read, checked and
+// measured (trimmed, when the atlas trims) without keeping its pixels, and
+// the layout of those sizes is found. When it cannot place them, nothing is
+// decoded (the pack then fails as it would); else every image is decoded,
+// its pixels kept in the order of their pages while they leave room for the
+// pages in work (the others are decoded again by their page). An image that
+// no page can place (a side, after trimming when the atlas trims, beyond the
+// largest page's usable side, bleeding aside) is measured and let go (a
+// record marked tooLarge); trimmed records are marked trimmedOnLoad.
+// ImportedImage.h says what each record holds when.
 int CollectImages(std::string& message);
 
 // Makes the current atlas from importedImages: 1 with the message
@@ -54,7 +59,8 @@ int BuildAtlas(std::string& message);
 // describes one page only is packed with splitting off. A record that
 // CollectImages let go as too large fails the layout with "Not enough space,
 // increase the size!", as the image itself would; records it trimmed
-// already are not trimmed again.
+// already are not trimmed again. A record whose pixels were not kept is
+// placed at its measured size (plus the bleed) and bled by its page.
 int PackAtlas(const TAtlas& atlas, std::string& message);
 
 // Lets go of every image of importedImages (OnFree) and empties the list.
@@ -90,6 +96,10 @@ int IsImageFile(const std::string& path);
 // current atlas asks for the prefix and the folder has a name
 // ("art/icons.hd/ok.png" gives "icons/ok").
 std::string ItemNameFromPath(const std::string& path);
+
+// The text of an image file that cannot be loaded, at collection or when
+// its page decodes it again: "Couldn't open source path '" + path + "'".
+std::string CouldNotOpenSourcePath(const std::string& path);
 
 // -1, 0 or 1 as a's Area is smaller than, equal to or larger than b's.
 int CompareImagesByArea(const TImportedImage& a, const TImportedImage& b);

@@ -2,6 +2,7 @@
 
 #include "engine/build/MakePipeline.h"
 #include "platform/state/ModuleState.h"
+#include "toolkit/image/ImageBatchLoad.h"
 
 namespace ornivel {
 
@@ -11,6 +12,8 @@ struct MakeModule {
   std::shared_ptr<TAtlas> currentAtlas;
   TImportedImageList importedImages;
   TExporterRegistry exporters;
+  std::shared_ptr<SharedBudget> budget;
+  std::int64_t byteLimit = kDecodingByteBudget;
 };
 
 MakeModule& Module() { return platform::ModuleState<MakeModule>(); }
@@ -23,6 +26,10 @@ TImportedImageList& importedImages() { return Module().importedImages; }
 
 TExporterRegistry& exporters() { return Module().exporters; }
 
+std::shared_ptr<SharedBudget>& makeBudget() { return Module().budget; }
+
+std::int64_t& makeByteLimit() { return Module().byteLimit; }
+
 std::shared_ptr<TExporter> FindExporter(const std::string& name) {
   const TExporterRegistry& registry = exporters();
   auto found = registry.find(name);
@@ -33,6 +40,7 @@ void ResetMakeState() {
   currentAtlas().reset();
   FreeImages();
   exporters().clear();
+  makeByteLimit() = kDecodingByteBudget;
 }
 
 }  // namespace ornivel

@@ -4,6 +4,7 @@
 // (MakePipeline.h) works on them. Single-threaded, like the whole tool.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/build/Atlas.h"
 #include "engine/build/Exporter.h"
 #include "engine/build/ImportedImage.h"
+#include "toolkit/parallel/SharedBudget.h"
 
 namespace ornivel {
 
@@ -26,12 +28,20 @@ std::shared_ptr<TAtlas>& currentAtlas();
 TImportedImageList& importedImages();
 // The exporters by name.
 TExporterRegistry& exporters();
+// The memory budget of the make in progress, of makeByteLimit() bytes:
+// CollectImages makes it, the decodes, the pixels kept for the pages and
+// the pages in work take their shares of it, FreeImages lets it go; nullptr
+// between makes.
+std::shared_ptr<SharedBudget>& makeBudget();
+// The bytes a make holds at one time: kDecodingByteBudget until changed.
+std::int64_t& makeByteLimit();
 
 // The exporter registered under name exactly; nullptr when there is none.
 std::shared_ptr<TExporter> FindExporter(const std::string& name);
 
 // Back to the state before start-up: no current atlas, no images (each one
-// let go with OnFree), no exporters. For tests and shut-down.
+// let go with OnFree), no exporters, the byte limit kDecodingByteBudget.
+// For tests and shut-down.
 void ResetMakeState();
 
 }  // namespace ornivel

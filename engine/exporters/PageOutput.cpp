@@ -1,13 +1,16 @@
 #include "engine/exporters/PageOutput.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <utility>
 
+#include "engine/build/MakePipeline.h"
 #include "engine/build/MakeState.h"
 #include "engine/packer/QuorPacker.h"
 #include "platform/state/ModuleState.h"
+#include "toolkit/image/ImageBatchLoad.h"
 #include "toolkit/image/ImagePngEncode.h"
 #include "toolkit/image/ImageToolKit.h"
 #include "toolkit/parallel/WorkerPool.h"
@@ -31,12 +34,16 @@ class TBandedPngPages : public TPageEncoder {
   }
 };
 
-// A page composed ahead of its save: its image (nullptr when it could not be
-// created) and its encode. The encode is declared after the image it reads,
-// so it goes first.
+// A page composed ahead of its save: its share of the make's budget, its
+// image (nullptr when it could not be created or one of its images could
+// not be had, failure then says why when it is not the page's own) and its
+// encode. The encode is declared after the image it reads, so it goes
+// first; the share goes last.
 struct TComposedPage {
+  BudgetShare share;
   std::shared_ptr<QuorImageToolKit> image;
   std::unique_ptr<TPendingPage> encoding;
+  std::string failure;
 };
 
 // How many pages are composed ahead of the one being saved: two, so one is
@@ -49,15 +56,50 @@ std::size_t PagesAhead(const QuorPacker& packer, const WorkerPool& pool) {
   return std::max<std::size_t>(2, 2 * workers * kPngBandBytes / pageBytes);
 }
 
-// Creates page `page`, pastes its items at their rectangles and starts its
-// encode.
-TComposedPage ComposePage(int page, const QuorPacker& packer, TPageEncoder& encoder, WorkerPool& pool) {
+// True when the item is pasted onto page `page`.
+bool IsPastedOn(const TImportedImage* item, int page) { return item && item->rect && IsPageItem(*item, page); }
+
+// The bytes page `page` holds while it is composed: its pixels, and the
+// decode and bleed (the grown canvas beside it) of the largest image it
+// lacks: they are decoded, pasted and let go one at a time.
+std::int64_t PageShareBytes(int page, const QuorPacker& packer, int bleeding) {
+  std::int64_t largest = 0;
+  for (const auto& item : importedImages()) {
+    if (!IsPastedOn(item.get(), page) || item->image || !item->origin) continue;
+    const std::int64_t bled = bleeding > 0 ? 4 * static_cast<std::int64_t>(item->rect->width) * item->rect->Height : 0;
+    largest = std::max(largest, item->origin->decodeBytes + bled);
+  }
+  return 4 * static_cast<std::int64_t>(packer.Width) * packer.Height + largest;
+}
+
+// Creates page `page`, pastes its items at their rectangles (decoding and
+// bleeding the images the make did not keep) and starts its encode. An
+// image that has an origin is let go once pasted: it can be had again.
+TComposedPage ComposePage(int page, const QuorPacker& packer, int bleeding, TPageEncoder& encoder,
+                          WorkerPool& pool, BudgetShare share) {
   TComposedPage composed;
+  composed.share = std::move(share);
   auto image = std::make_shared<QuorImageToolKit>();
   if (!image->Create(packer.Width, packer.Height, 255, 0, 255, 0)) return composed;
   for (const auto& item : importedImages()) {
-    if (item && item->rect && item->image && IsPageItem(*item, page)) {
-      image->paste(item->image, item->rect->X, item->rect->Y, 255, 0, 0, 0, -1, -1);
+    if (!IsPastedOn(item.get(), page)) continue;
+    std::shared_ptr<QuorImageToolKit> pixels = item->image;
+    if (!pixels && item->origin) {
+      pixels = DecodeOriginAgain(*item->origin);
+      if (!pixels) {
+        composed.failure = CouldNotOpenSourcePath(item->origin->path);
+        return composed;
+      }
+      if (bleeding > 0 && !pixels->Bleed(bleeding, 0, 0, 0, 0)) {
+        composed.failure = "Unable to create image '" + item->name + "'";
+        return composed;
+      }
+    }
+    if (!pixels) continue;
+    image->paste(pixels, item->rect->X, item->rect->Y, 255, 0, 0, 0, -1, -1);
+    if (item->origin) {
+      item->image.reset();
+      item->imageHold.Reset();
     }
   }
   composed.encoding = encoder.Start(*image, pool);
@@ -107,22 +149,31 @@ int WritePages(TAtlasOutput& output, const QuorPacker& packer, int pageCount, in
 
 int WritePages(TAtlasOutput& output, const QuorPacker& packer, int pageCount, int bleeding,
                TPageWriter& writer, TPageEncoder& encoder, std::string& message) {
+  // The make's budget, or one of its size for pages made outside a make.
+  std::shared_ptr<SharedBudget> budget = makeBudget();
+  if (!budget) budget = std::make_shared<SharedBudget>(makeByteLimit());
   // Declared before the pages, so it outlives every encode they start.
   WorkerPool pool(HardwareWorkerCount());
   const std::size_t pagesAhead = PagesAhead(packer, pool);
   std::deque<TComposedPage> ahead;
   int composed = 0;
   for (int page = 0; page < pageCount; ++page) {
-    // No page after one that cannot be created is ever needed.
+    // No page after one that cannot be created is ever needed. The next
+    // page waits for its share when it is the only one in work (it then
+    // goes beyond the budget rather than never), and a page ahead is begun
+    // only when its share fits in the budget now.
     while (composed < pageCount && ahead.size() < pagesAhead && (ahead.empty() || ahead.back().image)) {
-      ahead.push_back(ComposePage(composed++, packer, encoder, pool));
+      const std::int64_t bytes = PageShareBytes(composed, packer, bleeding);
+      BudgetShare share = ahead.empty() ? BudgetShare(*budget, bytes) : BudgetShare::TryTake(*budget, bytes);
+      if (share.empty()) break;
+      ahead.push_back(ComposePage(composed++, packer, bleeding, encoder, pool, std::move(share)));
     }
     TComposedPage current = std::move(ahead.front());
     ahead.pop_front();
     const std::string pageFileName = output.names().PageFileName(page);
     writer.BeginPage(page, pageFileName);
     if (!current.image) {
-      message = "Unable to create image '" + pageFileName + "'";
+      message = current.failure.empty() ? "Unable to create image '" + pageFileName + "'" : current.failure;
       return 0;
     }
     for (const auto& item : importedImages()) {

@@ -80,14 +80,23 @@ TPageEncoder& BandedPngPages();
 // the packer's size with its items pasted at their rectangles (bleed margin
 // included), encoded as PNG by the banded encoder and written into the
 // output (TAtlasOutput::WriteNextPage: under a temporary name; nothing is
-// put in place before the output's Commit). Pages are composed on the
-// calling thread a few ahead of the one being written and encoded side by
-// side on every core; the writer calls and the writes still come strictly
-// in page order, each page's BeginPage and items before its write, and
-// nothing of a page after the first failing one. 1 when every page was
-// written. 0 at the first page that cannot be created ("Unable to create
-// image '<page file name>'") or written ("Unable to save image '<page file
-// name>'"); the pages written before it stay in the output until it goes.
+// put in place before the output's Commit). An item whose image the make
+// did not keep is decoded again from its origin and bled by `bleeding`
+// first; every pasted image that has an origin is let go once its page is
+// composed. Pages are composed on the calling thread a few ahead of the one
+// being written and encoded side by side on every core, each holding its
+// share of the make's budget (makeBudget: its pixels and the decode of the
+// largest image it lacks) until it is written: a page ahead is begun only
+// when its share fits, so the make holds at most its budget and one page.
+// The writer calls and the writes still come strictly in page order, each
+// page's BeginPage and items before its write, and nothing of a page after
+// the first failing one. 1 when every page was written. 0 at the first page
+// that cannot be created ("Unable to create image '<page file name>'"),
+// whose image cannot be decoded again (the file cannot be read, changed or
+// gives none: "Couldn't open source path '<path>'") or bled ("Unable to
+// create image '<item name>'"), or that cannot be written ("Unable to save
+// image '<page file name>'"); the pages written before it stay in the output
+// until it goes.
 int WritePages(TAtlasOutput& output, const QuorPacker& packer, int pageCount, int bleeding,
                TPageWriter& writer, std::string& message);
 // The same with the given page encoder; a page whose encode gives nothing

@@ -6,6 +6,7 @@
 
 #include "platform/state/ModuleState.h"
 #include "platform/text/DebugLog.h"
+#include "toolkit/image/BitmapEdit.h"
 #include "toolkit/image/GifPages.h"
 
 namespace ornivel {
@@ -77,5 +78,32 @@ platform::BitmapHandle DecodeImage(std::string_view bytes, int frame) {
   if (!image) return nullptr;
   return DecodeCheckedImage(*image, frame);
 }
+
+// ---- Frame 0 kept in part, over the whole decode ----
+
+std::optional<TrimProps> MeasureTransparentEdges(const CheckedImage& image) {
+  const platform::BitmapHandle whole = TakeAs32Bits(DecodeCheckedImage(image, 0));
+  if (!whole) return std::nullopt;
+  return TransparentEdges(whole.get());
+}
+
+platform::BitmapHandle DecodeCheckedRect(const CheckedImage& image, const ContentRect& rect) {
+  if (rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 ||
+      rect.x + rect.width > image.extent.width || rect.y + rect.height > image.extent.height) {
+    return nullptr;
+  }
+  platform::BitmapHandle whole = TakeAs32Bits(DecodeCheckedImage(image, 0));
+  if (!whole) return nullptr;
+  if (rect.width == image.extent.width && rect.height == image.extent.height) return whole;
+  return CopyRect(whole.get(), rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
+}
+
+std::int64_t DecodeRectBytes(const CheckedImage& image, std::int64_t width, std::int64_t height) {
+  // The whole decode is kept as it is; a smaller rect is a copy beside it.
+  const bool whole = width == image.extent.width && height == image.extent.height;
+  return image.decodeBytes + (whole ? 0 : 4 * width * height);
+}
+
+std::int64_t MeasureEdgesBytes(const CheckedImage& image) { return image.decodeBytes; }
 
 }  // namespace ornivel

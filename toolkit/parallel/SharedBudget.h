@@ -1,7 +1,8 @@
 // A budget of units that threads take before a costly step and give back
 // after it, so that the steps running side by side together never hold more
-// than the budget (the image loader's pixels in flight). The workers that
-// run those steps are WorkerPool.h.
+// than the budget (a make's pixels and file copies in flight), and units
+// held on after a step for a later one (pixels kept for a page). The workers
+// that run those steps are WorkerPool.h.
 #pragma once
 
 #include <condition_variable>
@@ -17,36 +18,102 @@ class SharedBudget {
   SharedBudget(const SharedBudget&) = delete;
   SharedBudget& operator=(const SharedBudget&) = delete;
 
-  // Waits until count units are free, then takes them. A count above the
-  // limit is taken once nothing else is taken, so it never waits for ever;
-  // a count of 0 or below takes nothing and does not wait.
+  std::int64_t Limit() const { return limit_; }
+
+  // Waits until count units fit beside those taken, then takes them as a
+  // share in flight. A count that does not fit still goes once every share
+  // in flight is waiting too (none is, when nothing is in flight), so no
+  // step waits for ever: on held units, which only a later step gives back,
+  // or on another step that waits itself. The budget is then passed by that
+  // one share at most. A count of 0 or below takes nothing and does not wait.
   void Take(std::int64_t count);
-  // Gives back count units taken by Take (the same count).
+  // Takes count units when they fit beside those taken now; false (nothing
+  // taken) when they do not. A count of 0 or below takes nothing: true.
+  bool TryTake(std::int64_t count);
+  // A share in flight of `owned` units grows by extra units: waits as Take
+  // does, the caller's own share counted as waiting meanwhile.
+  void Grow(std::int64_t owned, std::int64_t extra);
+  // Gives back count units of shares in flight.
   void Give(std::int64_t count);
-  // The most units that were taken at one time.
+  // Turns count units of the caller's share in flight into held units,
+  // which Take does not wait for once nothing else is in flight.
+  void Hold(std::int64_t count);
+  // Gives back count held units.
+  void GiveHeld(std::int64_t count);
+  // The most units that were taken (in flight and held) at one time.
   std::int64_t Peak() const;
+  // The units taken now, in flight and held.
+  std::int64_t Taken() const;
 
  private:
+  // Under mutex_: true when count units may be taken now by a waiting
+  // caller (its own units in flight already counted in waiting_).
+  bool MayTake(std::int64_t count) const;
+  // Under mutex_: waits as Take does for a caller that owns `owned` units in
+  // flight, then takes count more.
+  void WaitAndTake(std::unique_lock<std::mutex>& lock, std::int64_t owned, std::int64_t count);
+
   const std::int64_t limit_;
   mutable std::mutex mutex_;
   std::condition_variable freed_;
   std::int64_t taken_ = 0;
+  std::int64_t held_ = 0;
+  // The units in flight that belong to callers waiting in Take or Grow.
+  std::int64_t waiting_ = 0;
   std::int64_t peak_ = 0;
 };
 
-// Takes count units of a budget for its own lifetime.
+// Takes count units of a budget for its own lifetime; the budget outlives
+// it. Movable: a moved-from share holds nothing.
 class BudgetShare {
  public:
-  BudgetShare(SharedBudget& budget, std::int64_t count) : budget_(budget), count_(count) {
-    budget_.Take(count_);
-  }
-  ~BudgetShare() { budget_.Give(count_); }
+  BudgetShare() = default;
+  BudgetShare(SharedBudget& budget, std::int64_t count);
+  ~BudgetShare();
+  BudgetShare(BudgetShare&& other) noexcept;
+  BudgetShare& operator=(BudgetShare&& other) noexcept;
   BudgetShare(const BudgetShare&) = delete;
   BudgetShare& operator=(const BudgetShare&) = delete;
 
+  // A share of count units when they fit beside those taken now; an empty
+  // share (holding nothing, budget none) when they do not.
+  static BudgetShare TryTake(SharedBudget& budget, std::int64_t count);
+  // Makes the share count units: gives back what is beyond, or takes what
+  // is missing (waiting as SharedBudget::Grow does).
+  void Resize(std::int64_t count);
+  std::int64_t count() const { return count_; }
+  bool empty() const { return budget_ == nullptr; }
+
  private:
-  SharedBudget& budget_;
-  const std::int64_t count_;
+  friend class BudgetHold;
+  SharedBudget* budget_ = nullptr;
+  std::int64_t count_ = 0;
+};
+
+// Units of a budget held past the step that took them, given back when it
+// goes; the budget outlives it. Movable: a moved-from hold holds nothing.
+class BudgetHold {
+ public:
+  BudgetHold() = default;
+  // Turns up to count units of the share into held ones; the share keeps
+  // what is left.
+  BudgetHold(BudgetShare& share, std::int64_t count);
+  ~BudgetHold();
+  BudgetHold(BudgetHold&& other) noexcept;
+  BudgetHold& operator=(BudgetHold&& other) noexcept;
+  BudgetHold(const BudgetHold&) = delete;
+  BudgetHold& operator=(const BudgetHold&) = delete;
+
+  std::int64_t count() const { return count_; }
+  // Holds extra units more, taken as Take takes them (the thing held grew);
+  // nothing for a hold of no budget.
+  void Add(std::int64_t extra);
+  // Gives the units back now; the hold holds nothing after.
+  void Reset();
+
+ private:
+  SharedBudget* budget_ = nullptr;
+  std::int64_t count_ = 0;
 };
 
 }  // namespace ornivel

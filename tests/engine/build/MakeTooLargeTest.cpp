@@ -104,8 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Its content fits: the collection keeps the cut only.
         SizeCase{"FitsOnceTrimmed", 64, 3, 3, 0, 1, 52, 5, "Success!", 52},
         SizeCase{"TooLargeEvenTrimmed", 64, 3, 3, 0, 1, 53, 5, kNoSpace, 0},
-        // Small enough as it is: trimming stays the make's.
-        SizeCase{"TrimmedByTheMake", 64, 3, 3, 0, 1, 40, 5, "Success!", 50},
+        // Small enough as it is: trimmed on collecting all the same, so
+        // that the layout of the trimmed sizes is known before any pixel
+        // is kept.
+        SizeCase{"TrimmedOnCollectingToo", 64, 3, 3, 0, 1, 40, 5, "Success!", 40},
         SizeCase{"UntrimmedMarginMakesItTooLarge", 64, 3, 3, 0, 0, 44, 5, kNoSpace, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,7 +1,7 @@
-// Loading many files on the workers of a pool: the images come back in path
-// order up to the first file that gives none, whatever the number of
-// workers, and the debug log hears only the files a one-by-one load would
-// have read, on the calling thread.
+// Loading many files on the workers of a pool, measured first and decoded
+// after: the images come back in path order up to the first file that gives
+// none, whatever the number of workers, and the debug log hears only the
+// files a one-by-one load would have read, on the calling thread.
 #include "toolkit/image/ImageBatchLoad.h"
 
 #include <gtest/gtest.h>
@@ -35,17 +35,31 @@ class ImageBatch : public ::testing::Test {
     return paths;
   }
   test::TempDir dir;
+  SharedBudget budget{kDecodingByteBudget};
 };
+
+// The tasks that keep every measured image.
+std::vector<QuorDecodeTask> KeepAll(const QuorImageBatch& batch) {
+  std::vector<QuorDecodeTask> tasks;
+  for (const QuorBatchImage& image : batch.images) tasks.push_back(QuorDecodeTask{image.origin, true});
+  return tasks;
+}
 
 TEST_F(ImageBatch, ImagesComeInPathOrderUpToTheFirstFileThatGivesNone) {
   const std::vector<std::string> paths = Files(40, {{13, "not an image"}, {30, "neither"}});
   for (const unsigned workers : {1u, 3u, 8u}) {
     WorkerPool pool(workers);
-    const QuorImageBatch batch = LoadImageToolKits(paths, pool);
+    const QuorImageBatch batch = MeasureImageFiles(paths, pool, {}, budget);
     ASSERT_EQ(batch.firstFailure, std::optional<std::size_t>(13)) << workers;
     ASSERT_EQ(batch.images.size(), 13u) << workers;
+    const QuorDecodeBatch decoded = DecodeOrigins(KeepAll(batch), pool, budget);
+    ASSERT_FALSE(decoded.firstFailure) << workers;
+    ASSERT_EQ(decoded.images.size(), 13u) << workers;
     for (std::size_t i = 0; i < batch.images.size(); ++i) {
-      const QuorImageToolKit& image = *batch.images[i].image;
+      // Measured only: the pixels come from the decode.
+      EXPECT_FALSE(batch.images[i].image);
+      EXPECT_EQ(batch.images[i].width, static_cast<int>(i) + 1);
+      const QuorImageToolKit& image = *decoded.images[i].image;
       EXPECT_EQ(image.Width(), static_cast<int>(i) + 1) << workers;
       EXPECT_EQ(test::PixelAt(image, 0, 0), test::Argb(255, static_cast<unsigned>(i), 0, 7)) << workers;
       // Stored as a one-by-one load stores it.
@@ -59,17 +73,17 @@ TEST_F(ImageBatch, ImagesComeInPathOrderUpToTheFirstFileThatGivesNone) {
 
 TEST_F(ImageBatch, EveryFileGivesAnImageOrNoneAreAsked) {
   WorkerPool pool(4);
-  const QuorImageBatch all = LoadImageToolKits(Files(25, {}), pool);
+  const QuorImageBatch all = MeasureImageFiles(Files(25, {}), pool, {}, budget);
   EXPECT_FALSE(all.firstFailure);
   EXPECT_EQ(all.images.size(), 25u);
-  const QuorImageBatch none = LoadImageToolKits({}, pool);
+  const QuorImageBatch none = MeasureImageFiles({}, pool, {}, budget);
   EXPECT_FALSE(none.firstFailure);
   EXPECT_TRUE(none.images.empty());
 }
 
 TEST_F(ImageBatch, TheDebugLogHearsTheFilesUpToTheFirstFailureOnTheCallingThread) {
   // A JPEG whose scan has no data passes the gate, and FreeImage reports
-  // it while it decodes: one line for each such file.
+  // it while it decodes: one line for each such file, as it is decoded.
   const std::string jpeg = test::EncodeJpeg(*test::MakeImage(16, 8, [](int, int) { return test::Argb(255, 9, 9, 9); }));
   const std::size_t scan = jpeg.rfind("\xFF\xDA");
   const std::size_t scanHeader = 2 + (static_cast<std::uint8_t>(jpeg[scan + 2]) << 8 | static_cast<std::uint8_t>(jpeg[scan + 3]));
@@ -82,9 +96,13 @@ TEST_F(ImageBatch, TheDebugLogHearsTheFilesUpToTheFirstFailureOnTheCallingThread
     threads.push_back(std::this_thread::get_id());
   });
   WorkerPool pool(4);
-  const QuorImageBatch batch = LoadImageToolKits(paths, pool);
+  const QuorImageBatch batch = MeasureImageFiles(paths, pool, {}, budget);
+  EXPECT_FALSE(batch.firstFailure);
+  EXPECT_TRUE(lines.empty()) << "measured, not decoded";
+  const QuorDecodeBatch decoded = DecodeOrigins(KeepAll(batch), pool, budget);
   platform::SetDebugLogSink(previous);
-  EXPECT_EQ(batch.firstFailure, std::optional<std::size_t>(6));
+  EXPECT_EQ(decoded.firstFailure, std::optional<std::size_t>(6));
+  EXPECT_EQ(decoded.images.size(), 6u);
   ASSERT_EQ(lines.size(), 1u) << "the lines of file 20, after the first failure, are dropped";
   EXPECT_TRUE(lines[0].starts_with("FreeImage: ")) << lines[0];
   for (const std::thread::id thread : threads) EXPECT_EQ(thread, std::this_thread::get_id());

@@ -1,6 +1,7 @@
 // Threads taking shares of one budget never hold more than it together,
-// shares that fit are held together, and a share larger than the whole
-// budget still gets through on its own.
+// shares that fit are held together, a share larger than the whole budget
+// still gets through on its own, and no share waits for ever: on units held
+// for a later step, or on shares that wait to grow themselves.
 #include "toolkit/parallel/SharedBudget.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,59 @@ TEST(SharedBudget, AShareAboveTheBudgetWaitsOnlyForTheOthers) {
   budget.Take(-3);
   budget.Give(10);
   EXPECT_EQ(budget.Peak(), 25);
+}
+
+TEST(SharedBudget, HeldUnitsCountButNeverStopAShareForEver) {
+  SharedBudget budget(10);
+  BudgetShare first(budget, 6);
+  const BudgetHold kept(first, 6);
+  EXPECT_EQ(first.count(), 0);
+  EXPECT_EQ(budget.Taken(), 6);
+  // What fits beside the held units is taken at once; what does not is
+  // refused by TryTake, and taken by Take once nothing is in flight.
+  EXPECT_TRUE(BudgetShare::TryTake(budget, 5).empty());
+  BudgetShare fits = BudgetShare::TryTake(budget, 4);
+  EXPECT_FALSE(fits.empty());
+  EXPECT_EQ(budget.Taken(), 10);
+  fits = BudgetShare();
+  {
+    const BudgetShare beyond(budget, 8);
+    EXPECT_EQ(budget.Taken(), 14);
+  }
+  EXPECT_EQ(budget.Peak(), 14);
+  EXPECT_EQ(budget.Taken(), 6);
+  // What is held may grow, and goes back whole.
+  BudgetHold grown(first, 0);
+  BudgetShare second(budget, 3);
+  grown = BudgetHold(second, 3);
+  grown.Add(2);
+  EXPECT_EQ(grown.count(), 5);
+  EXPECT_EQ(budget.Taken(), 11);
+  grown.Reset();
+  EXPECT_EQ(budget.Taken(), 6);
+}
+
+TEST(SharedBudget, SharesThatGrowSideBySideDoNotWaitOnEachOther) {
+  // Each of four threads holds 30 of 100 and then grows by 50: none fits
+  // while the others hold theirs, and once all of them wait one goes on.
+  SharedBudget budget(100);
+  std::atomic<int> grown{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < 50; ++round) {
+        BudgetShare share(budget, 30);
+        share.Resize(80);
+        ++grown;
+        share.Resize(10);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(grown.load(), 200);
+  EXPECT_EQ(budget.Taken(), 0);
+  // At most one share passes the budget at a time, by what it grew.
+  EXPECT_LE(budget.Peak(), 100 + 80);
 }
 
 }  // namespace
