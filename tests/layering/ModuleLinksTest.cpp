@@ -68,6 +68,8 @@ const std::vector<OutsideLibrary>& OutsideLibraries() {
       {"ZLIB::ZLIB", {"zlib.h"}},
       {"LibXml2::LibXml2", {"libxml/"}},
       {"PNG::PNG", {"png.h"}},
+      {"JPEG::JPEG", {"jpeglib.h", "jerror.h"}},
+      {"GIF::GIF", {"gif_lib.h"}},
       {"Threads::Threads", {"thread", "mutex", "shared_mutex", "condition_variable", "future", "pthread.h"}},
   };
   return libraries;

@@ -23,9 +23,12 @@ constexpr std::uint8_t kAdobe = 0xEE;
 bool IsFrameHeader(std::uint8_t marker) {
   return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
-bool IsProgressive(std::uint8_t marker) {
-  return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-}
+// The frames the decode takes: Huffman-coded baseline, extended and
+// progressive. Lossless and hierarchical frames it does not decode at all,
+// and arithmetic-coded ones are refused: a few bytes claim a whole frame,
+// and no bound on the data tells a cut one from a whole one.
+bool IsDecodedFrame(std::uint8_t marker) { return marker == 0xC0 || marker == 0xC1 || marker == 0xC2; }
+bool IsProgressive(std::uint8_t marker) { return marker == 0xC2; }
 // Huffman and arithmetic tables, quantisation tables, the restart interval.
 bool IsTable(std::uint8_t marker) {
   return marker == 0xC4 || marker == 0xCC || marker == 0xDB || marker == 0xDD;
@@ -63,9 +66,9 @@ class JpegWalk {
       std::uint8_t byte = 0;
       if (!prefixRead && (!input_.Byte(byte) || byte != 0xFF)) return false;
       prefixRead = false;
-      // Fill bytes before the marker.
+      // Fill bytes before the marker, each counted as data.
       do {
-        if (!input_.Byte(byte)) return false;
+        if (!input_.Byte(byte) || (byte == 0xFF && !CountFill())) return false;
       } while (byte == 0xFF);
       const std::uint8_t marker = byte;
       if (marker == kEndOfImage) {
@@ -105,6 +108,18 @@ class JpegWalk {
   }
   int components() const { return static_cast<int>(components_); }
 
+  // The memory a row-by-row decode holds beside the copy: libjpeg's
+  // working rows (an iMCU row of every component, kept twice for context),
+  // the coefficients of a progressive or multi-scan image, one row of
+  // samples, its 24-bit form and its 32-bit conversion.
+  std::int64_t RowDecodeBytes() const {
+    const std::int64_t width = image_.extent.width;
+    const std::int64_t pixels = width * image_.extent.height;
+    const auto components = static_cast<std::int64_t>(components_);
+    const std::int64_t coefficients = progressive_ || image_.scans > 1 ? pixels * components * 2 : 0;
+    return 64 * width * components + coefficients + width * (components + 3 + 8);
+  }
+
  private:
   bool Segment(std::uint8_t marker, std::string_view body) {
     if (IsFrameHeader(marker)) return FrameHeader(marker, body);
@@ -131,7 +146,7 @@ class JpegWalk {
   }
 
   bool FrameHeader(std::uint8_t marker, std::string_view body) {
-    if (frame_ || body.size() < 6) return false;
+    if (frame_ || !IsDecodedFrame(marker) || body.size() < 6) return false;
     const std::uint8_t precision = ByteAt(body, 0);
     const std::int64_t height = BigEndian16(body, 1);
     const std::int64_t width = BigEndian16(body, 3);
@@ -165,6 +180,12 @@ class JpegWalk {
     return 65536 + 8 * pixels * components_ + 4096 * static_cast<std::uint64_t>(image_.scans);
   }
 
+  // Counts one fill byte against the bound on the data; false past it.
+  bool CountFill() {
+    ++fill_;
+    return image_.bytes.size() + fill_ <= LongestCopy();
+  }
+
   // The entropy-coded data after a scan header, up to the next marker:
   // 0xFF followed by anything but a stuffed 0, a restart marker or another
   // fill byte. The marker's 0xFF is read; the marker itself is next.
@@ -189,6 +210,8 @@ class JpegWalk {
         input_.Consume(1);
       } else if (following != 0xFF) {
         return true;
+      } else if (!CountFill()) {
+        return false;
       }
     }
   }
@@ -198,6 +221,8 @@ class JpegWalk {
   bool frame_ = false;
   bool progressive_ = false;
   std::size_t components_ = 0;
+  // The fill bytes read so far: not kept, but data all the same.
+  std::uint64_t fill_ = 0;
 };
 
 }  // namespace
@@ -210,6 +235,7 @@ std::optional<CheckedImage> CheckJpeg(ImageInput& input) {
   image.bitsPerPixel = walk.components() == 1 ? 8 : 24;
   image.mayBeTransparent = false;
   image.decodeBytes = walk.DecodeBytes();
+  image.rowDecodeBytes = walk.RowDecodeBytes();
   return image;
 }
 

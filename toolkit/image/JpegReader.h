@@ -25,11 +25,14 @@ inline constexpr std::int64_t kMaxJpegScanPixels = std::int64_t{1} << 31;
 
 // Walks a JPEG from its start of image (the input's first byte). Nothing
 // when the file is not whole (a segment cut short, no end of image marker),
-// holds no frame header or a second one, a scan before the frame, a frame
-// of a size IsDecodableSize refuses, of a precision other than 8 bits or of
+// holds no frame header or a second one, a frame other than a Huffman-coded
+// baseline, extended or progressive one (arithmetic coding, lossless,
+// hierarchical), a scan before the frame, a frame of a size IsDecodableSize
+// refuses, of a precision other than 8 bits or of
 // other than 1, 3 or 4 components, a marker the decoder does not take, more
 // than kMaxJpegScans scans or more than kMaxJpegScanPixels scans times
-// pixels, or more entropy-coded data than any encoder makes of its pixels.
+// pixels, or more entropy-coded data than any encoder makes of its pixels
+// (fill bytes before a marker counted with them).
 std::optional<CheckedImage> CheckJpeg(ImageInput& input);
 
 }  // namespace ornivel

@@ -83,6 +83,7 @@ std::optional<std::uint32_t> LongestKept(std::string_view type) {
   if (type == "tRNS") return 256;
   if (type == "gAMA") return 4;
   if (type == "sRGB") return 1;
+  if (type == "cHRM") return 32;
   if (type == "IEND") return 0;
   return std::nullopt;
 }
@@ -149,6 +150,38 @@ std::int64_t DecodeBytes(const CheckedImage& image, std::uint64_t rowBytes) {
   const std::int64_t conversion = image.bitsPerPixel == 32 ? 0 : width * height * 4;
   return static_cast<std::int64_t>(image.bytes.size()) + pitch * height + conversion +
          2 * static_cast<std::int64_t>(rowBytes);
+}
+
+// The bytes a row-by-row decode holds beside the copy: libpng's two rows,
+// the transformed row, its one-row bitmap and 32-bit conversion; every row
+// of an interlaced image; a whole decode for 16-bit grey, whose conversion
+// to 32 bits needs the whole image.
+std::int64_t RowDecodeBytes(const CheckedImage& image, std::uint64_t rowBytes, bool interlaced, bool wholeDecode) {
+  const std::int64_t width = image.extent.width;
+  if (wholeDecode) return image.decodeBytes - static_cast<std::int64_t>(image.bytes.size());
+  const std::int64_t transformed = (width * image.bitsPerPixel + 7) / 8;
+  const std::int64_t rows = 2 * static_cast<std::int64_t>(rowBytes) + 2 * transformed + 4 * width;
+  return rows + (interlaced ? transformed * image.extent.height : 0);
+}
+
+// Whether libpng takes a tRNS chunk of length bytes: the first one, before
+// the image data, of the length its colour type has (a palette image's
+// after its palette, no longer than the palette nor empty), and none in an
+// image with an alpha channel. Any other it drops, and the pixels are as
+// without it.
+bool TakesTransparency(const PngHeader& header, std::uint32_t length, bool afterImageData, bool seenBefore,
+                       std::uint32_t paletteEntries) {
+  if (afterImageData || seenBefore) return false;
+  switch (header.colourType) {
+    case 0:
+      return length == 2;
+    case 2:
+      return length == 6;
+    case 3:
+      return length >= 1 && length <= paletteEntries;
+    default:
+      return false;
+  }
 }
 
 // Reads the chunk's data and CRC after its head, appends all three to copy
@@ -231,7 +264,11 @@ std::optional<CheckedImage> CheckPng(ImageInput& input) {
 
   std::optional<PngHeader> header;
   bool palette = false;
+  // The entries of the palette that libpng keeps (no more than the bit
+  // depth can index).
+  std::uint32_t paletteEntries = 0;
   bool transparency = false;
+  bool imageDataSeen = false;
   std::uint64_t imageData = 0;
   InflateCount inflater;
   for (;;) {
@@ -243,6 +280,7 @@ std::optional<CheckedImage> CheckPng(ImageInput& input) {
     if (!header && type != "IHDR") return std::nullopt;
     if (type == "IDAT") {
       if (!header || (header->colourType == 3 && !palette)) return std::nullopt;
+      imageDataSeen = true;
       imageData += length;
       if (imageData > LongestImageData(header->promised)) return std::nullopt;
       if (!TakeImageData(input, head, length, copy, inflater, header->promised + kPngInflateMargin)) {
@@ -250,13 +288,22 @@ std::optional<CheckedImage> CheckPng(ImageInput& input) {
       }
       continue;
     }
+    const bool dropped =
+        (type == "tRNS" && !TakesTransparency(*header, length, imageDataSeen, transparency, paletteEntries)) ||
+        (type == "cHRM" && length != 32);
     const std::optional<std::uint32_t> longest = LongestKept(type);
-    if (!longest) {
-      // Chunks that do not change the pixels are never read.
+    if (!longest || dropped) {
+      // Chunks that do not change the pixels, and those libpng drops, are
+      // never read.
       if (!IsAncillary(type) || !input.Pass(std::uint64_t{length} + 4)) return std::nullopt;
       continue;
     }
     if (length > *longest || (type == "IHDR" && (header || length != 13))) return std::nullopt;
+    // libpng takes one palette, and a palette image's must hold whole
+    // entries.
+    if (type == "PLTE" && (palette || (header->colourType == 3 && (length == 0 || length % 3 != 0)))) {
+      return std::nullopt;
+    }
     const std::size_t dataAt = copy.size() + 8;
     if (!TakeChunk(input, head, length, copy)) return std::nullopt;
     const std::string_view data = std::string_view(copy).substr(dataAt, length);
@@ -265,6 +312,8 @@ std::optional<CheckedImage> CheckPng(ImageInput& input) {
       if (!header) return std::nullopt;
     } else if (type == "PLTE") {
       palette = true;
+      paletteEntries = length / 3;
+      if (header->colourType == 3) paletteEntries = std::min(paletteEntries, std::uint32_t{1} << header->depth);
     } else if (type == "tRNS") {
       transparency = true;
     } else if (type == "IEND") {
@@ -279,6 +328,7 @@ std::optional<CheckedImage> CheckPng(ImageInput& input) {
   const std::uint64_t rowBytes =
       (static_cast<std::uint64_t>(header->extent.width) * PngBitsPerPixel(header->depth, header->colourType) + 7) / 8;
   image.decodeBytes = DecodeBytes(image, rowBytes);
+  image.rowDecodeBytes = RowDecodeBytes(image, rowBytes, header->interlaced, image.bitsPerPixel == 16 && header->colourType == 0);
   return image;
 }
 
