@@ -57,8 +57,10 @@ bool ConfigureTransforms(png_structp png, png_infop info, FREE_IMAGE_TYPE& type,
   if (type == FIT_BITMAP && (colourType == PNG_COLOR_TYPE_RGB || colourType == PNG_COLOR_TYPE_RGB_ALPHA)) {
     png_set_bgr(png);
   }
+  // The file's gamma, for a screen of 2.2; none once libpng found the
+  // colour space invalid (an impossible cHRM among others).
   double gamma = 0;
-  if (png_get_gAMA(png, info, &gamma)) png_set_gamma(png, 2.2, gamma);
+  if (png_get_valid(png, info, PNG_INFO_gAMA) && png_get_gAMA(png, info, &gamma)) png_set_gamma(png, 2.2, gamma);
   passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   return true;
