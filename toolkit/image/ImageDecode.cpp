@@ -123,6 +123,18 @@ platform::BitmapHandle DecodeImage(std::string_view bytes, int frame) {
   return DecodeCheckedImage(*image, frame);
 }
 
+bool DecodeTakesHeaders(const CheckedImage& image) {
+  if (image.composed()) {
+    return std::all_of(image.gif.frames.begin(), image.gif.frames.end(), [&](const GifFrameLayout& frame) {
+      return frame.width == 0 || frame.height == 0 || GifFrameIndices(image, frame).Start();
+    });
+  }
+  if (image.frames() == 0) return true;
+  const std::unique_ptr<RowDecoder> decoder = SingleFrameDecoder(image);
+  return decoder && decoder->Start() && decoder->width() == image.extent.width &&
+         decoder->height() == image.extent.height && decoder->layout().bitsPerPixel == image.bitsPerPixel;
+}
+
 std::optional<TrimProps> MeasureTransparentEdges(const CheckedImage& image) {
   if (image.frames() == 0) return std::nullopt;
   const std::int64_t width = image.extent.width;

@@ -31,6 +31,13 @@ platform::BitmapHandle DecodeCheckedImage(const CheckedImage& image, int frame);
 // gate refuses them.
 platform::BitmapHandle DecodeImage(std::string_view bytes, int frame);
 
+// Whether the libraries take the headers of the image as the reader stated
+// them, every one its decode reads before the pixel data: the size and the
+// depth of frame 0 decoded alone, or each frame with pixels of a composed
+// GIF. A decode of an image whose headers they take fails only on its data
+// (cut short, damaged).
+bool DecodeTakesHeaders(const CheckedImage& image);
+
 // Reads frame 0 (as a load gives it: a GIF composed as during playback) row
 // by row, holding a few rows at a time, and gives the fully transparent edges
 // of its 32-bit image: exactly what TransparentEdges gives on the whole 32-bit

@@ -76,8 +76,7 @@ bool JpegRows::Start() {
   // upsampled by plain replication.
   jpeg_.dct_method = JDCT_IFAST;
   jpeg_.do_fancy_upsampling = FALSE;
-  jpeg_start_decompress(&jpeg_);
-  started_ = true;
+  jpeg_calc_output_dimensions(&jpeg_);
   width_ = jpeg_.output_width;
   height_ = jpeg_.output_height;
   const bool grey = jpeg_.out_color_space == JCS_GRAYSCALE;
@@ -99,10 +98,15 @@ bool JpegRows::Start() {
 }
 
 const std::uint8_t* JpegRows::NextRow(std::int64_t& y) {
-  if (failed_ || !started_ || jpeg_.output_scanline >= jpeg_.output_height) return nullptr;
+  if (failed_ || !created_ || (started_ && jpeg_.output_scanline >= jpeg_.output_height)) return nullptr;
   if (setjmp(errors_.jump)) {
     Failed();
     return nullptr;
+  }
+  if (!started_) {
+    // Reads every scan of a progressive or multi-scan image.
+    jpeg_start_decompress(&jpeg_);
+    started_ = true;
   }
   JSAMPROW samples = library_.data();
   y = jpeg_.output_scanline;

@@ -32,8 +32,9 @@ class JpegRows final : public RowDecoder {
   JpegRows(const JpegRows&) = delete;
   JpegRows& operator=(const JpegRows&) = delete;
 
-  // Reads the header and starts the decompression (which reads every scan
-  // of a progressive or multi-scan image); false on error.
+  // Reads the header; false on error. The decompression starts with the
+  // first row (and reads every scan of a progressive or multi-scan image
+  // then).
   bool Start() override;
   const BitmapLayout& layout() const override { return layout_; }
   std::int64_t width() const override { return width_; }

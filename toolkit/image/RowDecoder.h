@@ -14,7 +14,8 @@ namespace ornivel {
 class RowDecoder {
  public:
   virtual ~RowDecoder() = default;
-  // Reads the header; false when the image gives no bitmap.
+  // Reads the header, up to the pixel data; false when the library takes
+  // no image of it.
   virtual bool Start() = 0;
   virtual const BitmapLayout& layout() const = 0;
   virtual std::int64_t width() const = 0;

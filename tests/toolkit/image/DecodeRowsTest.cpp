@@ -39,11 +39,13 @@ struct DamagedCase {
 
 class DamagedDataTest : public ::testing::TestWithParam<DamagedCase> {};
 
-// The reader takes each file (its structure is whole), and every decode of
-// it ends as no image: the whole decode, the trim and the rectangle.
+// The reader takes each file (its structure is whole) and so do the
+// libraries, and every decode of it ends as no image: the whole decode, the
+// trim and the rectangle.
 TEST_P(DamagedDataTest, GivesNoImage) {
   const std::optional<CheckedImage> checked = CheckImageBytes(GetParam().file());
   ASSERT_TRUE(checked);
+  EXPECT_TRUE(DecodeTakesHeaders(*checked));
   EXPECT_EQ(DecodeCheckedImage(*checked, 0), nullptr);
   EXPECT_FALSE(MeasureTransparentEdges(*checked));
   EXPECT_EQ(DecodeCheckedRect(*checked, ContentRect{0, 0, 8, 8}), nullptr);
