@@ -116,6 +116,8 @@ struct PngHeader {
   int colourType = 0;
   bool interlaced = false;
   std::uint64_t promised = 0;
+  // The filtered rows, over every pass.
+  std::uint64_t rows = 0;
 };
 
 std::optional<PngHeader> ReadHeader(std::string_view data) {
@@ -129,16 +131,21 @@ std::optional<PngHeader> ReadHeader(std::string_view data) {
     return std::nullopt;
   }
   header.interlaced = ByteAt(data, 12) == 1;
-  header.promised = PngInflatedSize(static_cast<std::uint64_t>(header.extent.width),
-                                    static_cast<std::uint64_t>(header.extent.height), bitsPerPixel,
-                                    header.interlaced);
+  const PngPasses passes = PngPassSizes(static_cast<std::uint64_t>(header.extent.width),
+                                       static_cast<std::uint64_t>(header.extent.height), bitsPerPixel,
+                                       header.interlaced);
+  header.promised = passes.bytes;
+  header.rows = passes.rows;
   return header;
 }
 
-// The most compressed image data any encoder makes of promised bytes: zlib's
-// stored blocks add 5 bytes to every 65,535, and the stream a few more.
-std::uint64_t LongestImageData(std::uint64_t promised) {
-  return promised + promised / 8192 + 65536;
+// The most compressed image data any encoder makes of a header's rows:
+// zlib's stored blocks add 5 bytes to every 65,535, and the stream a few
+// more; an encoder that flushes the stream after every row (libpng's
+// png_set_flush) ends each row's block there and adds an empty stored
+// block of 5 bytes, up to 12 bytes a row at level 0.
+std::uint64_t LongestImageData(const PngHeader& header) {
+  return header.promised + header.promised / 8192 + 16 * header.rows + 65536;
 }
 
 // The memory a decode holds: the copy, FreeImage's bitmap (rows padded to 4
@@ -240,18 +247,23 @@ int PngBitsPerPixel(int depth, int colourType) {
 
 std::uint64_t PngInflatedSize(std::uint64_t width, std::uint64_t height, int bitsPerPixel,
                               bool interlaced) {
+  return PngPassSizes(width, height, bitsPerPixel, interlaced).bytes;
+}
+
+PngPasses PngPassSizes(std::uint64_t width, std::uint64_t height, int bitsPerPixel, bool interlaced) {
   struct Pass {
     std::uint64_t x0, y0, dx, dy;
   };
   static constexpr Pass kAdam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
   static constexpr Pass kWhole[] = {{0, 0, 1, 1}};
-  std::uint64_t total = 0;
+  PngPasses total;
   for (const Pass& pass : interlaced ? std::span<const Pass>(kAdam7) : std::span<const Pass>(kWhole)) {
     if (width <= pass.x0 || height <= pass.y0) continue;
     const std::uint64_t passWidth = (width - pass.x0 + pass.dx - 1) / pass.dx;
     const std::uint64_t passHeight = (height - pass.y0 + pass.dy - 1) / pass.dy;
-    total += passHeight * (1 + (passWidth * bitsPerPixel + 7) / 8);
+    total.bytes += passHeight * (1 + (passWidth * bitsPerPixel + 7) / 8);
+    total.rows += passHeight;
   }
   return total;
 }
@@ -282,7 +294,7 @@ std::optional<CheckedImage> CheckPng(ImageInput& input) {
       if (!header || (header->colourType == 3 && !palette)) return std::nullopt;
       imageDataSeen = true;
       imageData += length;
-      if (imageData > LongestImageData(header->promised)) return std::nullopt;
+      if (imageData > LongestImageData(*header)) return std::nullopt;
       if (!TakeImageData(input, head, length, copy, inflater, header->promised + kPngInflateMargin)) {
         return std::nullopt;
       }

@@ -30,6 +30,14 @@ inline constexpr std::uint64_t kPngInflateMargin = 1024;
 // the format does not allow.
 int PngBitsPerPixel(int depth, int colourType);
 
+// The filtered rows of a PNG's image data and the bytes they hold, over the
+// seven passes of Adam7 interlacing or one pass.
+struct PngPasses {
+  std::uint64_t bytes = 0;
+  std::uint64_t rows = 0;
+};
+PngPasses PngPassSizes(std::uint64_t width, std::uint64_t height, int bitsPerPixel, bool interlaced);
+
 // The bytes a PNG's inflated image data hold: per row a filter byte and the
 // row's pixels, over the seven passes of Adam7 interlacing or one pass.
 std::uint64_t PngInflatedSize(std::uint64_t width, std::uint64_t height, int bitsPerPixel,
@@ -42,7 +50,8 @@ std::uint64_t PngInflatedSize(std::uint64_t width, std::uint64_t height, int bit
 // than its kind can be, a second palette or a palette image's palette of no
 // whole entries, a critical chunk is unknown, or the image data
 // inflate short of or past (by more than kPngInflateMargin) what the header
-// promises, or hold more than any encoder makes of it.
+// promises, or hold more than any encoder makes of it (flushing its stream
+// after every row, at any level, in chunks of any size).
 std::optional<CheckedImage> CheckPng(ImageInput& input);
 
 }  // namespace ornivel
