@@ -83,18 +83,21 @@ bool TwoFrameHeaders(const std::string& path) {
   return WriteFile(path, huge.substr(0, end) + small.substr(frameAt, frameLength) + "\xFF\xD9");
 }
 
-// A progressive 8192 x 8192 frame whose last scan is repeated up to 1,000
-// scans.
-bool ThousandScansOfALargeFrame(const std::string& path) {
-  const std::string jpeg = WithFrameSize(GreyJpeg(16, 8, JPEG_PROGRESSIVE), 8192, 8192);
+// A progressive grey frame of side x side over the scans of a 16 x 8
+// image, its last scan repeated up to count scans.
+std::string ProgressiveWithScans(unsigned side, int count) {
+  const std::string jpeg = WithFrameSize(GreyJpeg(16, 8, JPEG_PROGRESSIVE), side, side);
   const std::size_t lastScan = jpeg.rfind("\xFF\xDA");
   const std::size_t end = jpeg.rfind("\xFF\xD9");
   std::string file = jpeg.substr(0, end);
   int scans = 0;
   for (std::size_t at = file.find("\xFF\xDA"); at != std::string::npos; at = file.find("\xFF\xDA", at + 2)) ++scans;
-  for (; scans < 1000; ++scans) file += jpeg.substr(lastScan, end - lastScan);
-  return WriteFile(path, file + "\xFF\xD9");
+  for (; scans < count; ++scans) file += jpeg.substr(lastScan, end - lastScan);
+  return file + "\xFF\xD9";
 }
+
+// A progressive 8192 x 8192 frame of 1,000 scans.
+bool ThousandScansOfALargeFrame(const std::string& path) { return WriteFile(path, ProgressiveWithScans(8192, 1000)); }
 
 bool JpegBeforeSparseTail(const std::string& path) {
   return WriteFile(path, GreyJpeg(33, 17, 0)) && WithSparseTail(path, std::uintmax_t{3} << 30);
@@ -247,18 +250,9 @@ bool OneBitPaletteWithTransparency(const std::string& path) {
 // An 8180 x 8180 frame of a 256-colour GIF with no image data at all.
 bool GifFrameWithoutData(const std::string& path) { return WriteFile(path, GifOfOneFrame(8180, 8180, "")); }
 
-// A progressive grey 8176 x 8176 frame over the scans of a 16 x 8 image,
-// its last scan repeated up to 32: the data run out after a few rows.
-bool ProgressiveJpegCutShort(const std::string& path) {
-  const std::string jpeg = WithFrameSize(GreyJpeg(16, 8, JPEG_PROGRESSIVE), 8176, 8176);
-  const std::size_t lastScan = jpeg.rfind("\xFF\xDA");
-  const std::size_t end = jpeg.rfind("\xFF\xD9");
-  std::string file = jpeg.substr(0, end);
-  int scans = 0;
-  for (std::size_t at = file.find("\xFF\xDA"); at != std::string::npos; at = file.find("\xFF\xDA", at + 2)) ++scans;
-  for (; scans < 32; ++scans) file += jpeg.substr(lastScan, end - lastScan);
-  return WriteFile(path, file + "\xFF\xD9");
-}
+// A progressive 8176 x 8176 frame of 32 scans: the data run out after a
+// few rows.
+bool ProgressiveJpegCutShort(const std::string& path) { return WriteFile(path, ProgressiveWithScans(8176, 32)); }
 
 // A baseline grey 8176 x 8176 frame over the scan of an 8 x 8 image.
 bool BaselineJpegCutShort(const std::string& path) {
@@ -383,7 +377,7 @@ const std::vector<Shape>& Shapes() {
       {"HugeScreenOfEmptyFrames", "empty-frames.png", HugeScreenOfEmptyFrames,
        "Failed: Not enough space, increase the size!"},
       {"LargeSixteenBitPng", "sixteen-bit.png", LargeSixteenBitPng, "Failed: Not enough space, increase the size!"},
-      {"GifFrameWithoutData", "no-data.gif", GifFrameWithoutData, "Failed: Not enough space, increase the size!"},
+      {"GifFrameWithoutData", "no-data.png", GifFrameWithoutData, "Failed: Not enough space, increase the size!"},
       {"ArithmeticJpegWithoutData", "arithmetic.jpg", ArithmeticJpegWithoutData, ""},
       {"ProgressiveJpegCutShort", "progressive-cut.jpg", ProgressiveJpegCutShort,
        "Failed: Not enough space, increase the size!"},

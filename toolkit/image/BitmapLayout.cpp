@@ -21,7 +21,7 @@ platform::BitmapHandle AllocateBitmap(const BitmapLayout& layout, int width, int
   return bitmap;
 }
 
-RowsTo32::RowsTo32(const BitmapLayout& layout, int width) : width_(width) {
+RowsTo32::RowsTo32(const BitmapLayout& layout, int width) {
   direct_ = layout.type == FIT_BITMAP && layout.bitsPerPixel == 32;
   if (direct_ || layout.type == FIT_UINT16) return;
   row_ = AllocateBitmap(layout, width, 1);

@@ -52,7 +52,6 @@ class RowsTo32 {
   const BYTE* Convert(const std::uint8_t* row);
 
  private:
-  int width_;
   bool direct_ = false;
   platform::BitmapHandle row_;
   platform::BitmapHandle converted_;

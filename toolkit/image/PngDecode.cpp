@@ -135,6 +135,9 @@ bool PngRows::Start() {
   info_ = png_create_info_struct(png_);
   if (!info_) return false;
   png_set_read_fn(png_, this, ReadPngBytes);
+  // The gate inflated the copy's image data whole and checked their
+  // Adler-32 on the way: checking it again changes no pixel.
+  png_set_option(png_, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   FREE_IMAGE_TYPE type = FIT_BITMAP;
   if (setjmp(png_jmpbuf(png_))) return Failed();
   png_read_info(png_, info_);

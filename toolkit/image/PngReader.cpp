@@ -63,6 +63,8 @@ class InflateCount {
     }
   }
   std::uint64_t count() const { return count_; }
+  // True once the stream came to its end, its Adler-32 checked.
+  bool ended() const { return ended_; }
 
  private:
   z_stream stream_{};
@@ -332,7 +334,7 @@ std::optional<CheckedImage> CheckPng(ImageInput& input) {
       break;
     }
   }
-  if (inflater.count() < header->promised) return std::nullopt;
+  if (inflater.count() < header->promised || !inflater.ended()) return std::nullopt;
 
   image.extent = header->extent;
   image.bitsPerPixel = DecodedBitsPerPixel(header->depth, header->colourType, transparency);

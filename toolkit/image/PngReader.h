@@ -50,7 +50,8 @@ std::uint64_t PngInflatedSize(std::uint64_t width, std::uint64_t height, int bit
 // than its kind can be, a second palette or a palette image's palette of no
 // whole entries, a critical chunk is unknown, or the image data
 // inflate short of or past (by more than kPngInflateMargin) what the header
-// promises, or hold more than any encoder makes of it (flushing its stream
+// promises, do not end as a whole stream (its checksum among them), or hold
+// more than any encoder makes of it (flushing its stream
 // after every row, at any level, in chunks of any size).
 std::optional<CheckedImage> CheckPng(ImageInput& input);
 
