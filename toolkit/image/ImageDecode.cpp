@@ -35,14 +35,17 @@ std::unique_ptr<RowDecoder> SingleFrameDecoder(const CheckedImage& image) {
   return nullptr;
 }
 
-// Every row of a started decoder in a bitmap of its layout.
+// Every row of a started decoder in a bitmap of its layout, made once the
+// first row came: data that give no row cost no bitmap.
 platform::BitmapHandle FillBitmap(RowDecoder& decoder) {
+  std::int64_t y = 0;
+  const std::uint8_t* row = decoder.NextRow(y);
+  if (!row) return nullptr;
   platform::BitmapHandle bitmap =
       AllocateBitmap(decoder.layout(), static_cast<int>(decoder.width()), static_cast<int>(decoder.height()));
   if (!bitmap) return nullptr;
   const auto rowBytes = static_cast<std::size_t>(decoder.layout().RowBytes(decoder.width()));
-  std::int64_t y = 0;
-  while (const std::uint8_t* row = decoder.NextRow(y)) {
+  for (; row; row = decoder.NextRow(y)) {
     std::memcpy(FreeImage_GetScanLine(bitmap.get(), static_cast<int>(decoder.height() - 1 - y)), row, rowBytes);
   }
   if (!decoder.Finish()) return nullptr;
