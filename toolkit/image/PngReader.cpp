@@ -150,14 +150,16 @@ std::uint64_t LongestImageData(const PngHeader& header) {
   return header.promised + header.promised / 8192 + 16 * header.rows + 65536;
 }
 
-// The memory a decode holds: the copy, FreeImage's bitmap (rows padded to 4
-// bytes), libpng's row buffers and the conversion to 32 bits.
-std::int64_t DecodeBytes(const CheckedImage& image, std::uint64_t rowBytes) {
+// The memory a decode holds: the copy, the bitmap (rows padded to 4 bytes),
+// libpng's row buffers (every row of an interlaced image, decoded whole
+// before its rows are given) and the conversion to 32 bits.
+std::int64_t DecodeBytes(const CheckedImage& image, std::uint64_t rowBytes, bool interlaced) {
   const std::int64_t width = image.extent.width;
   const std::int64_t height = image.extent.height;
   const std::int64_t pitch = (width * image.bitsPerPixel + 31) / 32 * 4;
   const std::int64_t conversion = image.bitsPerPixel == 32 ? 0 : width * height * 4;
-  return static_cast<std::int64_t>(image.bytes.size()) + pitch * height + conversion +
+  const std::int64_t passes = interlaced ? (width * image.bitsPerPixel + 7) / 8 * height : 0;
+  return static_cast<std::int64_t>(image.bytes.size()) + pitch * height + conversion + passes +
          2 * static_cast<std::int64_t>(rowBytes);
 }
 
@@ -341,8 +343,9 @@ std::optional<CheckedImage> CheckPng(ImageInput& input) {
   image.mayBeTransparent = transparency || header->colourType == 4 || header->colourType == 6;
   const std::uint64_t rowBytes =
       (static_cast<std::uint64_t>(header->extent.width) * PngBitsPerPixel(header->depth, header->colourType) + 7) / 8;
-  image.decodeBytes = DecodeBytes(image, rowBytes);
-  image.rowDecodeBytes = RowDecodeBytes(image, rowBytes, header->interlaced, image.bitsPerPixel == 16 && header->colourType == 0);
+  image.decodeBytes = DecodeBytes(image, rowBytes, header->interlaced);
+  image.rowDecodeBytes =
+      RowDecodeBytes(image, rowBytes, header->interlaced, image.bitsPerPixel == 16 && header->colourType == 0);
   return image;
 }
 
