@@ -155,8 +155,11 @@ bool GifFrameRows::Start() {
   if (!indices_.Start()) return false;
   layout_.bitsPerPixel = GifFrameBitsPerPixel(frame_);
   layout_.palette = indices_.colours();
-  if (indices_.transparent() >= 0) {
-    layout_.transparency.assign(256, 0xFF);
+  // A table of one entry for each colour the depth holds; none for a
+  // transparent index beyond them.
+  const std::size_t depthColours = std::size_t{1} << layout_.bitsPerPixel;
+  if (indices_.transparent() >= 0 && static_cast<std::size_t>(indices_.transparent()) < depthColours) {
+    layout_.transparency.assign(depthColours, 0xFF);
     layout_.transparency[static_cast<std::size_t>(indices_.transparent())] = 0;
   }
   packed_.assign(static_cast<std::size_t>(layout_.RowBytes(frame_.width)), 0);

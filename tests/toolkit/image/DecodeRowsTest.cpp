@@ -259,3 +259,73 @@ TEST(DecodeRowsTest, ARectOutsideTheImageIsNone) {
 
 }  // namespace
 }  // namespace ornivel
+
+namespace ornivel {
+namespace {
+
+// ---- A GIF frame alone -----------------------------------------------------
+
+struct GifKindCase {
+  const char* name;
+  // The bits of the global colour table (0: none), of a local one (0: none).
+  int globalBits;
+  int localBits;
+  int transparent;
+  bool interlaced;
+  unsigned height;
+};
+
+// A GIF of one 11 x height frame whose indices run through the table.
+std::string GifOfKind(const GifKindCase& c) {
+  const auto table = [](std::string& out, int bits) {
+    for (int i = 0; i < (1 << bits); ++i) out += std::string{static_cast<char>(i * 40), static_cast<char>(255 - i), static_cast<char>(i * 3)};
+  };
+  std::string gif = "GIF89a";
+  gif += std::string{'\x0B', '\0', static_cast<char>(c.height), '\0'};
+  gif += static_cast<char>(c.globalBits ? 0x80 | (c.globalBits - 1) : 0);
+  gif += std::string("\0\0", 2);
+  if (c.globalBits) table(gif, c.globalBits);
+  if (c.transparent >= 0) gif += std::string{'\x21', '\xF9', '\x04', '\x01', '\0', '\0', static_cast<char>(c.transparent), '\0'};
+  gif += std::string{'\x2C', '\0', '\0', '\0', '\0', '\x0B', '\0', static_cast<char>(c.height), '\0'};
+  gif += static_cast<char>((c.localBits ? 0x80 | (c.localBits - 1) : 0) | (c.interlaced ? 0x40 : 0));
+  if (c.localBits) table(gif, c.localBits);
+  const int colours = 1 << std::max(c.localBits ? c.localBits : c.globalBits, 1);
+  std::vector<std::uint8_t> indices;
+  for (unsigned i = 0; i < 11 * c.height; ++i) indices.push_back(static_cast<std::uint8_t>(i * 5 % colours));
+  const std::string frame = crafted::GifOfOneFrame(11, c.height, crafted::GifLzw(indices));
+  // The code size and data sub-blocks of the frame, after its descriptor.
+  return gif + frame.substr(13 + 768 + 10);
+}
+
+class GifKindTest : public ::testing::TestWithParam<GifKindCase> {};
+
+// A frame decoded alone has FreeImage's depth, palette, transparency table
+// and indices.
+TEST_P(GifKindTest, KeepsThePixelsFreeImageGives) {
+  const std::string file = GifOfKind(GetParam());
+  const std::optional<CheckedImage> checked = CheckImageBytes(file);
+  ASSERT_TRUE(checked);
+  const platform::BitmapHandle reference = test::LibraryDecode(file);
+  ASSERT_NE(reference, nullptr);
+  EXPECT_EQ(checked->bitsPerPixel, static_cast<int>(FreeImage_GetBPP(reference.get())));
+  EXPECT_TRUE(test::SamePixels(DecodeCheckedImage(*checked, 0), reference));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GifKindTest,
+                         ::testing::Values(GifKindCase{"TwoColours", 1, 0, -1, false, 7},
+                                           GifKindCase{"FourColours", 2, 0, -1, false, 7},
+                                           GifKindCase{"SixteenColours", 4, 0, -1, false, 7},
+                                           GifKindCase{"ThirtyTwoColours", 5, 0, -1, false, 7},
+                                           GifKindCase{"FullTable", 8, 0, -1, false, 7},
+                                           GifKindCase{"LocalTable", 1, 4, -1, false, 7},
+                                           GifKindCase{"LocalTableAlone", 0, 3, -1, false, 7},
+                                           GifKindCase{"Transparent", 4, 0, 3, false, 7},
+                                           GifKindCase{"TransparentOfTwoColours", 1, 0, 1, false, 7},
+                                           GifKindCase{"TransparentBeyondTheDepth", 1, 0, 5, false, 7},
+                                           GifKindCase{"TransparentBeyondTheTable", 2, 0, 6, false, 7},
+                                           GifKindCase{"Interlaced", 4, 0, -1, true, 13},
+                                           GifKindCase{"InterlacedOfThreeRows", 4, 0, -1, true, 3}),
+                         test::CaseName<GifKindCase>);
+
+}  // namespace
+}  // namespace ornivel
