@@ -119,6 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"PaletteTransparent",
                  [] { return Png({7, 5, 8, 3, 0}, Palette(256) + PngChunk("tRNS", "\x10\x80\xFF")); }},
         KindCase{"Interlaced", [] { return Interlaced(PNG_INTERLACED); }},
+        KindCase{"GreyOfOneBitTransparent", [] { return Png({7, 5, 1, 0, 0}, PngChunk("tRNS", std::string("\0\1", 2))); }},
+        KindCase{"Grey16Transparent", [] { return Png({7, 5, 16, 0, 0}, PngChunk("tRNS", std::string("\0\7", 2))); }},
+        KindCase{"PaletteOfTwoBits", [] { return Png({7, 5, 2, 3, 0}, Palette(4)); }},
+        KindCase{"PaletteShorterThanItsIndices", [] { return Png({7, 5, 8, 3, 0}, Palette(5)); }},
+        KindCase{"GreyAlphaWithGamma", [] { return Png({7, 5, 8, 4, 0}, Gamma(100000)); }},
         // tRNS chunks that libpng drops leave the image as without them.
         KindCase{"GreyTransparencyOfTheWrongLength", [] { return Png({7, 5, 4, 0, 0}, PngChunk("tRNS", std::string("\0\7\0", 3))); }},
         KindCase{"RgbTransparencyOfTheWrongLength", [] { return Png({7, 5, 8, 2, 0}, PngChunk("tRNS", std::string("\0\1\0\2\0", 5))); }},
