@@ -33,6 +33,40 @@ bool IsProgressive(std::uint8_t marker) { return marker == 0xC2; }
 bool IsTable(std::uint8_t marker) {
   return marker == 0xC4 || marker == 0xCC || marker == 0xDB || marker == 0xDD;
 }
+constexpr std::uint8_t kHuffmanTables = 0xC4;
+constexpr std::uint8_t kArithmeticConditioning = 0xCC;
+constexpr std::uint8_t kQuantisationTables = 0xDB;
+constexpr std::uint8_t kRestartInterval = 0xDD;
+
+// Whether the decoder takes a table segment's body as it reads the
+// headers: Huffman tables of class 0 or 1 and slot 0 to 3, none of more
+// than 256 codes, filling the segment exactly; quantisation tables of slot
+// 0 to 3; a restart interval of two bytes.
+bool TableTaken(std::uint8_t marker, std::string_view body) {
+  if (marker == kRestartInterval) return body.size() == 2;
+  if (marker == kQuantisationTables) {
+    for (std::size_t at = 0; at < body.size();) {
+      const std::uint8_t slot = ByteAt(body, at);
+      if ((slot & 0x0F) >= 4) return false;
+      at += 1 + 64 * ((slot >> 4) != 0 ? 2 : 1);
+    }
+    return true;
+  }
+  if (marker == kHuffmanTables) {
+    std::size_t at = 0;
+    while (body.size() - at > 16) {
+      const std::uint8_t slot = ByteAt(body, at);
+      if ((slot & 0xEF) >= 4) return false;
+      std::size_t codes = 0;
+      for (std::size_t i = 1; i <= 16; ++i) codes += ByteAt(body, at + i);
+      at += 17;
+      if (codes > 256 || codes > body.size() - at) return false;
+      at += codes;
+    }
+    return at == body.size();
+  }
+  return true;
+}
 // Segments that only carry metadata: every application segment and
 // comments.
 bool IsMetadata(std::uint8_t marker) { return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE; }
@@ -123,7 +157,11 @@ class JpegWalk {
  private:
   bool Segment(std::uint8_t marker, std::string_view body) {
     if (IsFrameHeader(marker)) return FrameHeader(marker, body);
+    // Arithmetic conditioning serves only the arithmetic-coded frames that
+    // are no image.
+    if (marker == kArithmeticConditioning) return true;
     if (IsTable(marker)) {
+      if (!TableTaken(marker, body)) return false;
       AppendMarker(image_.bytes, marker, body);
       return true;
     }
@@ -155,6 +193,14 @@ class JpegWalk {
         (components_ != 1 && components_ != 3 && components_ != 4) || body.size() != 6 + 3 * components_) {
       return false;
     }
+    // Each component's id, and its sampling factors of 1 to 4.
+    for (std::size_t i = 0; i < components_; ++i) {
+      const std::uint8_t sampling = ByteAt(body, 7 + 3 * i);
+      const int horizontal = sampling >> 4;
+      const int vertical = sampling & 0x0F;
+      if (horizontal < 1 || horizontal > 4 || vertical < 1 || vertical > 4) return false;
+      componentIds_ += body[6 + 3 * i];
+    }
     frame_ = true;
     progressive_ = IsProgressive(marker);
     image_.extent = ImageExtent{width, height};
@@ -166,6 +212,14 @@ class JpegWalk {
     if (!frame_ || body.empty()) return false;
     const std::size_t count = ByteAt(body, 0);
     if (count < 1 || count > 4 || body.size() != 4 + 2 * count) return false;
+    // Each of the scan's components is one of the frame's, once.
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint8_t id = ByteAt(body, 1 + 2 * i);
+      if (componentIds_.find(static_cast<char>(id)) == std::string::npos) return false;
+      for (std::size_t j = 0; j < i; ++j) {
+        if (ByteAt(body, 1 + 2 * j) == id) return false;
+      }
+    }
     ++image_.scans;
     const std::int64_t pixels = image_.extent.width * image_.extent.height;
     if (image_.scans > kMaxJpegScans || image_.scans * pixels > kMaxJpegScanPixels) return false;
@@ -221,6 +275,8 @@ class JpegWalk {
   bool frame_ = false;
   bool progressive_ = false;
   std::size_t components_ = 0;
+  // The frame's component ids.
+  std::string componentIds_;
   // The fill bytes read so far: not kept, but data all the same.
   std::uint64_t fill_ = 0;
 };

@@ -123,6 +123,40 @@ TEST(DecodeRowsTest, OnlyHuffmanFramesOfTheDecodedKindsAreImages) {
   EXPECT_TRUE(test::SamePixels(DecodeImage(extended, 0), DecodeImage(grey, 0)));
 }
 
+// The tables and headers the decoder reads before the pixel data are
+// those it takes: whatever it would refuse there, the reader refuses.
+TEST(DecodeRowsTest, HeadersTheDecoderRefusesAreNoImage) {
+  const auto grey = [](std::string_view tables, unsigned sampling, unsigned scanComponent) {
+    test::ByteWriter w;
+    w.u8(0xFF).u8(0xD8).text(tables);
+    w.u8(0xFF).u8(0xC0).be16(11).u8(8).be16(5).be16(7).u8(1).u8(1).u8(sampling).u8(0);
+    w.u8(0xFF).u8(0xDA).be16(8).u8(1).u8(scanComponent).u8(0).u8(0).u8(63).u8(0);
+    w.u8(0x12).u8(0xFF).u8(0xD9);
+    return w.bytes();
+  };
+  std::string huffman(1, '\0');
+  huffman += std::string(15, '\0') + '\x02';
+  const std::string quantisation = std::string(1, '\0') + std::string(64, '\x01');
+  EXPECT_TRUE(CheckImageBytes(grey(crafted::JpegSegment(0xC4, huffman + "\x01\x02") + crafted::JpegSegment(0xDB, quantisation) +
+                                       crafted::JpegSegment(0xDD, std::string("\0\4", 2)),
+                                   0x11, 1)));
+  const struct {
+    const char* name;
+    std::string file;
+  } refused[] = {
+      {"Huffman codes beyond the segment", grey(crafted::JpegSegment(0xC4, huffman + "\x01"), 0x11, 1)},
+      {"Huffman table of slot 4", grey(crafted::JpegSegment(0xC4, "\x04" + huffman.substr(1) + "\x01\x02"), 0x11, 1)},
+      {"Huffman segment of a stray byte", grey(crafted::JpegSegment(0xC4, huffman + std::string("\x01\x02\x00", 3)), 0x11, 1)},
+      {"quantisation table of slot 4", grey(crafted::JpegSegment(0xDB, "\x04" + quantisation.substr(1)), 0x11, 1)},
+      {"restart interval of three bytes", grey(crafted::JpegSegment(0xDD, std::string("\0\4\0", 3)), 0x11, 1)},
+      {"sampling factor of 0", grey("", 0x01, 1)},
+      {"sampling factor of 5", grey("", 0x15, 1)},
+      {"scan of a component the frame lacks", grey("", 0x11, 2)},
+      {"table found by fuzzing", test::ReadTestData("../../fuzz/corpus/image_decode/huffman-table-beyond-its-segment.jpg")},
+  };
+  for (const auto& c : refused) EXPECT_FALSE(CheckImageBytes(c.file)) << c.name;
+}
+
 // Fill bytes before a marker are data like any other: a few pass, a run
 // beyond what any encoder makes of the pixels makes the file no image,
 // before the end marker as between the scan's data and a restart marker.
