@@ -83,18 +83,21 @@ bool TwoFrameHeaders(const std::string& path) {
   return WriteFile(path, huge.substr(0, end) + small.substr(frameAt, frameLength) + "\xFF\xD9");
 }
 
-// A progressive 8192 x 8192 frame whose last scan is repeated up to 1,000
-// scans.
-bool ThousandScansOfALargeFrame(const std::string& path) {
-  const std::string jpeg = WithFrameSize(GreyJpeg(16, 8, JPEG_PROGRESSIVE), 8192, 8192);
+// A progressive grey frame of side x side over the scans of a 16 x 8
+// image, its last scan repeated up to count scans.
+std::string ProgressiveWithScans(unsigned side, int count) {
+  const std::string jpeg = WithFrameSize(GreyJpeg(16, 8, JPEG_PROGRESSIVE), side, side);
   const std::size_t lastScan = jpeg.rfind("\xFF\xDA");
   const std::size_t end = jpeg.rfind("\xFF\xD9");
   std::string file = jpeg.substr(0, end);
   int scans = 0;
   for (std::size_t at = file.find("\xFF\xDA"); at != std::string::npos; at = file.find("\xFF\xDA", at + 2)) ++scans;
-  for (; scans < 1000; ++scans) file += jpeg.substr(lastScan, end - lastScan);
-  return WriteFile(path, file + "\xFF\xD9");
+  for (; scans < count; ++scans) file += jpeg.substr(lastScan, end - lastScan);
+  return file + "\xFF\xD9";
 }
+
+// A progressive 8192 x 8192 frame of 1,000 scans.
+bool ThousandScansOfALargeFrame(const std::string& path) { return WriteFile(path, ProgressiveWithScans(8192, 1000)); }
 
 bool JpegBeforeSparseTail(const std::string& path) {
   return WriteFile(path, GreyJpeg(33, 17, 0)) && WithSparseTail(path, std::uintmax_t{3} << 30);
@@ -121,15 +124,15 @@ std::string PngHeader(std::uint32_t width, std::uint32_t height, int depth, int 
   return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", fields);
 }
 
-// count zero bytes deflated and flushed to a byte boundary, without the
-// zlib header: a piece that any stream may repeat, as it refers to nothing
-// before it.
-std::string FlushedZeros(std::size_t count) {
-  const std::string zeros(count, '\0');
+// Bytes deflated and flushed to a byte boundary, without the zlib header: a
+// piece that any stream may hold anywhere, as it refers to nothing before
+// it.
+std::string FlushedBytes(std::string_view bytes) {
+  const std::size_t count = bytes.size();
   z_stream stream{};
   deflateInit(&stream, 9);
   std::string piece(deflateBound(&stream, count) + 64, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
   stream.avail_in = static_cast<uInt>(count);
   stream.next_out = reinterpret_cast<Bytef*>(piece.data());
   stream.avail_out = static_cast<uInt>(piece.size());
@@ -139,32 +142,48 @@ std::string FlushedZeros(std::size_t count) {
   return piece.substr(2);
 }
 
-// A zlib stream of count zero bytes built from one deflated mebibyte of
-// zeros repeated: a kilobyte of stream for every mebibyte, written in no
-// time whatever the count.
-std::string DeflatedZeros(std::uint64_t count) {
+uLong Adler(std::string_view bytes) {
+  return adler32(1, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+}
+
+// Appends the deflated pieces of count zero bytes to a stream: one
+// deflated mebibyte of zeros repeated, a kilobyte of stream for every
+// mebibyte, written in no time whatever the count.
+void AppendZeros(std::string& out, uLong& adler, std::uint64_t count) {
   constexpr std::size_t kBlock = std::size_t{1} << 20;
-  const std::string block = FlushedZeros(kBlock);
-  const std::string zeros(kBlock, '\0');
-  const uLong blockAdler = adler32(1, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(kBlock));
-  // The header of a stream deflated at level 9.
-  std::string out = "\x78\xDA";
-  uLong adler = 1;
+  static const std::string zeros(kBlock, '\0');
+  static const std::string block = FlushedBytes(zeros);
+  static const uLong blockAdler = Adler(zeros);
   for (std::uint64_t left = count / kBlock; left > 0; --left) {
     out += block;
     adler = adler32_combine(adler, blockAdler, static_cast<z_off_t>(kBlock));
   }
   const std::size_t rest = static_cast<std::size_t>(count % kBlock);
   if (rest > 0) {
-    out += FlushedZeros(rest);
-    adler = adler32_combine(adler, adler32(1, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(rest)),
-                            static_cast<z_off_t>(rest));
+    const std::string_view tail(zeros.data(), rest);
+    out += FlushedBytes(tail);
+    adler = adler32_combine(adler, Adler(tail), static_cast<z_off_t>(rest));
   }
-  // An empty final block, then the checksum of all the zeros.
+}
+
+// A zlib stream of count bytes, all zero but for patch at offset.
+std::string DeflatedZerosWith(std::uint64_t count, std::uint64_t offset, std::string_view patch) {
+  // The header of a stream deflated at level 9.
+  std::string out = "\x78\xDA";
+  uLong adler = 1;
+  AppendZeros(out, adler, offset);
+  if (!patch.empty()) {
+    out += FlushedBytes(patch);
+    adler = adler32_combine(adler, Adler(patch), static_cast<z_off_t>(patch.size()));
+  }
+  AppendZeros(out, adler, count - offset - patch.size());
+  // An empty final block, then the checksum of all the bytes.
   out += std::string("\x03\x00", 2);
   Big32(out, static_cast<std::uint32_t>(adler));
   return out;
 }
+
+std::string DeflatedZeros(std::uint64_t count) { return DeflatedZerosWith(count, 0, ""); }
 
 bool PrivateChunkOf2GiB(const std::string& path) {
   const std::string head = PngHeader(4, 4, 8, 6);
@@ -204,7 +223,119 @@ bool HugeScreenOfEmptyFrames(const std::string& path) {
   return WriteFile(path, gif + ";");
 }
 
+// A PNG of width x height RGBA pixels, all transparent black but the one
+// at (x, y), opaque white; depth 8 or 16.
+std::string OneOpaquePixel(std::uint32_t width, std::uint32_t height, int depth, std::uint32_t x, std::uint32_t y) {
+  const std::uint64_t pixelBytes = 4 * static_cast<std::uint64_t>(depth) / 8;
+  const std::uint64_t rowBytes = 1 + width * pixelBytes;
+  const std::string white(pixelBytes, '\xFF');
+  const std::string stream = DeflatedZerosWith(rowBytes * height, y * rowBytes + 1 + x * pixelBytes, white);
+  return PngHeader(width, height, depth, 6) + PngChunk("IDAT", stream) + PngChunk("IEND", "");
+}
+
+bool RgbaOneOpaquePixel(const std::string& path) { return WriteFile(path, OneOpaquePixel(8192, 8192, 8, 4000, 5000)); }
+bool Rgba16OneOpaquePixel(const std::string& path) {
+  return WriteFile(path, OneOpaquePixel(8192, 8192, 16, 4000, 5000));
+}
+
+// A 1-bit palette image of 8192 x 8192, every index 0, its first colour
+// transparent.
+bool OneBitPaletteWithTransparency(const std::string& path) {
+  const std::uint64_t rows = std::uint64_t{8192} * (1 + 8192 / 8);
+  return WriteFile(path, PngHeader(8192, 8192, 1, 3) + PngChunk("PLTE", std::string("\0\0\0\xFF\xFF\xFF", 6)) +
+                             PngChunk("tRNS", std::string(1, '\0')) + PngChunk("IDAT", DeflatedZeros(rows)) +
+                             PngChunk("IEND", ""));
+}
+
+// An 8180 x 8180 frame of a 256-colour GIF with no image data at all.
+bool GifFrameWithoutData(const std::string& path) { return WriteFile(path, GifOfOneFrame(8180, 8180, "")); }
+
+// A progressive 8176 x 8176 frame of 32 scans: the data run out after a
+// few rows.
+bool ProgressiveJpegCutShort(const std::string& path) { return WriteFile(path, ProgressiveWithScans(8176, 32)); }
+
+// A baseline grey 8176 x 8176 frame over the scan of an 8 x 8 image.
+bool BaselineJpegCutShort(const std::string& path) {
+  return WriteFile(path, WithFrameSize(GreyJpeg(8, 8, 0), 8176, 8176));
+}
+
+bool ArithmeticJpegWithoutData(const std::string& path) { return WriteFile(path, ArithmeticJpeg(0xC9, 8176, 8176)); }
+
+// A 333 x 177 JPEG with 200 MiB of fill bytes before its end marker.
+bool JpegFillBytes(const std::string& path) {
+  const std::string jpeg = GreyJpeg(333, 177, 0);
+  std::ofstream out(path, std::ios::binary);
+  out.write(jpeg.data(), static_cast<std::streamsize>(jpeg.size() - 2));
+  const std::string fill(std::size_t{1} << 20, '\xFF');
+  for (int i = 0; i < 200; ++i) out.write(fill.data(), static_cast<std::streamsize>(fill.size()));
+  out.write("\xFF\xD9", 2);
+  return static_cast<bool>(out);
+}
+
 }  // namespace
+
+std::string GifLzw(const std::vector<std::uint8_t>& indices) {
+  std::string out;
+  std::uint32_t pending = 0;
+  int bits = 0;
+  auto put = [&](unsigned code) {
+    pending |= code << bits;
+    for (bits += 9; bits >= 8; bits -= 8) {
+      out.push_back(static_cast<char>(pending & 0xFF));
+      pending >>= 8;
+    }
+  };
+  put(256);
+  int run = 0;
+  for (const std::uint8_t index : indices) {
+    if (run == 250) {
+      put(256);
+      run = 0;
+    }
+    put(index);
+    ++run;
+  }
+  put(257);
+  if (bits > 0) out.push_back(static_cast<char>(pending & 0xFF));
+  return out;
+}
+
+std::string GifOfOneFrame(unsigned width, unsigned height, std::string_view lzw) {
+  std::string gif = "GIF89a";
+  const auto little16 = [&](unsigned value) {
+    gif += static_cast<char>(value & 0xFF);
+    gif += static_cast<char>(value >> 8);
+  };
+  little16(width);
+  little16(height);
+  gif += std::string("\xF7\0\0", 3);
+  for (int i = 0; i < 256; ++i) gif += std::string(3, static_cast<char>(i));
+  gif += '\x2C';
+  little16(0);
+  little16(0);
+  little16(width);
+  little16(height);
+  gif += '\0';
+  gif += '\x08';
+  for (std::size_t at = 0; at < lzw.size(); at += 255) {
+    const std::string_view piece = lzw.substr(at, 255);
+    gif += static_cast<char>(piece.size());
+    gif += piece;
+  }
+  gif += '\0';
+  return gif + ";";
+}
+
+std::string ArithmeticJpeg(unsigned frameMarker, unsigned width, unsigned height) {
+  std::string quantisation(1, '\0');
+  quantisation += std::string(64, '\x01');
+  std::string frame = "\x08";
+  Big16(frame, height);
+  Big16(frame, width);
+  frame += std::string("\x01\x01\x11\x00", 4);
+  return "\xFF\xD8" + JpegSegment(0xDB, quantisation) + JpegSegment(frameMarker, frame) +
+         JpegSegment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)) + "\xFF\xD9";
+}
 
 std::string JpegSegment(unsigned marker, std::string_view body) {
   std::string segment = "\xFF";
@@ -246,6 +377,17 @@ const std::vector<Shape>& Shapes() {
       {"HugeScreenOfEmptyFrames", "empty-frames.png", HugeScreenOfEmptyFrames,
        "Failed: Not enough space, increase the size!"},
       {"LargeSixteenBitPng", "sixteen-bit.png", LargeSixteenBitPng, "Failed: Not enough space, increase the size!"},
+      {"GifFrameWithoutData", "no-data.png", GifFrameWithoutData, "Failed: Not enough space, increase the size!"},
+      {"ArithmeticJpegWithoutData", "arithmetic.jpg", ArithmeticJpegWithoutData, ""},
+      {"ProgressiveJpegCutShort", "progressive-cut.jpg", ProgressiveJpegCutShort,
+       "Failed: Not enough space, increase the size!"},
+      {"BaselineJpegCutShort", "baseline-cut.jpg", BaselineJpegCutShort, "Failed: Not enough space, increase the size!"},
+      {"OneBitPaletteWithTransparency", "one-bit-transparent.png", OneBitPaletteWithTransparency,
+       "Failed: Not enough space, increase the size!"},
+      {"RgbaOneOpaquePixel", "one-opaque-pixel.png", RgbaOneOpaquePixel, "Failed: Not enough space, increase the size!"},
+      {"Rgba16OneOpaquePixel", "one-opaque-pixel-16.png", Rgba16OneOpaquePixel,
+       "Failed: Not enough space, increase the size!"},
+      {"JpegFillBytes", "fill-bytes.jpg", JpegFillBytes, ""},
   };
   return shapes;
 }

@@ -1,13 +1,17 @@
 // Crafted image files of the shapes that once slipped past the image checks
 // (a thumbnail holding crafted Exif or a huge frame, two frame headers, a
 // thousand scans of a large frame, a private chunk of 2 GiB, an inflate
-// bomb, a sparse tail, a huge screen of empty frames, a large 16-bit image),
+// bomb, a sparse tail, a huge screen of empty frames, a large 16-bit image)
+// or that a decode once paid for in full (a frame without data, cut
+// scans, an arithmetic-coded frame, large images of little content, fill
+// bytes),
 // written by the make tests and the make memory benchmark alike. Large ones
 // are sparse files or streams built from repeated blocks, so each costs
 // little disk and little time to write.
 #pragma once
 
 #include <string>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -38,5 +42,14 @@ std::string WithSegmentAfterFirst(const std::string& jpeg, std::string_view segm
 std::string WithFrameSize(std::string jpeg, unsigned width, unsigned height);
 // A JFXX APP0 segment whose thumbnail is the whole JPEG given.
 std::string JfxxThumbnail(const std::string& jpeg);
+// A grey JPEG of the frame marker given (an arithmetic-coded one among
+// them), its quantisation table, frame and scan headers, and no data.
+std::string ArithmeticJpeg(unsigned frameMarker, unsigned width, unsigned height);
+// LZW data of minimum code size 8 for 8-bit indices that never grows past
+// 9-bit codes: a clear code before every 250 indices.
+std::string GifLzw(const std::vector<std::uint8_t>& indices);
+// A GIF of a width x height screen with a 256-colour grey table and one
+// frame filling it whose image data are lzw (none at all when empty).
+std::string GifOfOneFrame(unsigned width, unsigned height, std::string_view lzw);
 
 }  // namespace ornivel::crafted

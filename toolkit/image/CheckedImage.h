@@ -58,6 +58,10 @@ struct CheckedImage {
   // The memory a decode holds at its peak, in bytes: the copy, the
   // library's bitmap and working buffers, and the conversion to 32 bits.
   std::int64_t decodeBytes = 0;
+  // The memory a row-by-row decode holds beside the copy: the library's
+  // working rows and buffers (a progressive JPEG's coefficients, an
+  // interlaced PNG's rows) and the rows turned to 32 bits.
+  std::int64_t rowDecodeBytes = 0;
   // JPEG: the number of scans.
   int scans = 0;
   // GIF: the blocks of the copy; the frames are those a decode can give.

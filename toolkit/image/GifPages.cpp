@@ -1,6 +1,6 @@
 // The pages of a GIF: the checked copy held to the budget, each frame's own
-// pixels decoded by FreeImage from a GIF of that frame alone, and the frames
-// composed onto a canvas kept from page to page.
+// pixels decoded row by row (GifDecode.h) and laid straight onto a canvas
+// kept from page to page.
 #include "toolkit/image/GifPages.h"
 
 #include <FreeImage.h>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/pixmap/Pixmap.h"
+#include "toolkit/image/GifDecode.h"
 
 namespace ornivel {
 
@@ -30,20 +31,6 @@ bool WithinBudget(std::int64_t canvas, int frames) {
   return canvas * std::max(frames, 1) <= kMaxAnimationPixels;
 }
 
-// A frame's own pixels as FreeImage's reader gives them (8 bits, a
-// 256-entry palette), read from a GIF of that frame alone: the header and
-// global colour table, the frame's graphic control and its image.
-platform::BitmapHandle FramePixels(const CheckedImage& gif, const GifFrameLayout& frame) {
-  const std::string_view copy = gif.bytes;
-  std::string alone(copy.substr(0, gif.gif.headerEnd));
-  alone += copy.substr(frame.controlBegin, frame.controlEnd - frame.controlBegin);
-  alone += copy.substr(frame.imageBegin, frame.imageEnd - frame.imageBegin);
-  alone += ';';
-  const platform::MemoryHandle memory = platform::OpenMemoryView(alone);
-  if (!memory) return nullptr;
-  return platform::BitmapHandle(FreeImage_LoadFromMemory(FIF_GIF, memory.get(), GIF_LOAD256));
-}
-
 }  // namespace
 
 GifPages::GifPages(const std::string& path) {
@@ -60,15 +47,17 @@ void GifPages::Open(const CheckedImage& gif, GifUse use) {
   const std::int64_t canvas = std::int64_t{walked.screenWidth} * walked.screenHeight;
   if (use == GifUse::EveryFrame && !WithinBudget(canvas, static_cast<int>(walked.frames.size()))) return;
   gif_ = &gif;
-  // The background is the global table's entry, transparent; black without
-  // such an entry.
-  if (walked.backgroundIndex < walked.globalTableEntries) {
-    const std::size_t at = walked.globalTableOffset + 3 * std::size_t{walked.backgroundIndex};
-    const auto channel = [&](std::size_t i) { return static_cast<std::uint8_t>(gif.bytes[at + i]); };
-    background_ = std::uint32_t{channel(0)} << FI_RGBA_RED_SHIFT |
-                  std::uint32_t{channel(1)} << FI_RGBA_GREEN_SHIFT |
-                  std::uint32_t{channel(2)} << FI_RGBA_BLUE_SHIFT;
-  }
+  background_ = GifBackground(gif);
+}
+
+std::uint32_t GifBackground(const CheckedImage& gif) {
+  // The global table's entry, transparent; black without such an entry.
+  const GifStructure& walked = gif.gif;
+  if (walked.backgroundIndex >= walked.globalTableEntries) return 0;
+  const std::size_t at = walked.globalTableOffset + 3 * std::size_t{walked.backgroundIndex};
+  const auto channel = [&](std::size_t i) { return static_cast<std::uint8_t>(gif.bytes[at + i]); };
+  return std::uint32_t{channel(0)} << FI_RGBA_RED_SHIFT | std::uint32_t{channel(1)} << FI_RGBA_GREEN_SHIFT |
+         std::uint32_t{channel(2)} << FI_RGBA_BLUE_SHIFT;
 }
 
 int GifPages::PageCount() const { return gif_ ? static_cast<int>(gif_->gif.frames.size()) : 0; }
@@ -77,8 +66,7 @@ platform::BitmapHandle GifPages::ClonePage(int index) {
   if (!gif_ || index < 0 || index >= PageCount()) return nullptr;
   if (!AdvanceCanvasTo(index)) return nullptr;
   platform::BitmapHandle page(FreeImage_Clone(canvas_.get()));
-  if (!page) return nullptr;
-  DrawFrame(index, page.get());
+  if (!page || !DrawFrame(index, page.get())) return nullptr;
   // A frame left in place leaves the canvas as its page shows it, so the
   // next page need not decode it again.
   const int disposal = DisposalOf(gif_->gif.frames[static_cast<std::size_t>(index)]);
@@ -108,51 +96,30 @@ bool GifPages::AdvanceCanvasTo(int index) {
     if (disposal == kDisposeToPrevious) continue;
     if (disposal == kDisposeToBackground) {
       ClearFrame(canvasFrame_);
-    } else {
-      DrawFrame(canvasFrame_, canvas_.get());
+    } else if (!DrawFrame(canvasFrame_, canvas_.get())) {
+      canvas_.reset();
+      return false;
     }
   }
   return true;
 }
 
-void GifPages::DrawFrame(int index, FIBITMAP* canvas) {
+bool GifPages::DrawFrame(int index, FIBITMAP* canvas) {
   const GifFrameLayout& layout = gif_->gif.frames[static_cast<std::size_t>(index)];
-  // A frame of no pixels draws nothing (FreeImage would refuse to make its
-  // empty bitmap, and report it).
-  if (layout.width == 0 || layout.height == 0) return;
-  const platform::BitmapHandle frame = FramePixels(*gif_, layout);
-  FIBITMAP* pixels = frame.get();
-  if (!pixels || FreeImage_GetBPP(pixels) != 8) return;
-  const RGBQUAD* palette = FreeImage_GetPalette(pixels);
-  if (!palette) return;
-  // The first entry of the transparency table that is fully transparent
-  // marks the colour left undrawn.
-  int transparent = -1;
-  if (FreeImage_IsTransparent(pixels)) {
-    const BYTE* table = FreeImage_GetTransparencyTable(pixels);
-    const int count = static_cast<int>(FreeImage_GetTransparencyCount(pixels));
-    for (int i = 0; i < count && table; ++i) {
-      if (table[i] == 0) {
-        transparent = i;
-        break;
-      }
-    }
-  }
-  const unsigned width = std::min<unsigned>(layout.width, FreeImage_GetWidth(pixels));
-  const unsigned height = std::min<unsigned>(layout.height, FreeImage_GetHeight(pixels));
-  const unsigned pixelRows = FreeImage_GetHeight(pixels);
-  for (unsigned y = 0; y < height; ++y) {
-    // Both bitmaps keep their rows bottom-up.
-    auto* row = reinterpret_cast<RGBQUAD*>(FreeImage_GetScanLine(
+  // A frame of no pixels draws nothing.
+  if (layout.width == 0 || layout.height == 0) return true;
+  GifFrameIndices frame(*gif_, layout);
+  if (!frame.Start()) return false;
+  const GifPalette palette = GifFramePalette(frame);
+  std::int64_t y = 0;
+  while (const std::uint8_t* indices = frame.NextRow(y)) {
+    // The canvas keeps its rows bottom-up.
+    auto* row = reinterpret_cast<std::uint32_t*>(FreeImage_GetScanLine(
                     canvas, static_cast<int>(gif_->gif.screenHeight - (y + layout.top) - 1))) +
                 layout.left;
-    const BYTE* source = FreeImage_GetScanLine(pixels, static_cast<int>(pixelRows - y - 1));
-    for (unsigned x = 0; x < width; ++x) {
-      if (source[x] == transparent) continue;
-      row[x] = palette[source[x]];
-      row[x].rgbReserved = 255;
-    }
+    LayFrameRow(indices, layout.width, frame.transparent(), palette, row);
   }
+  return frame.Finish();
 }
 
 void GifPages::ClearFrame(int index) {

@@ -1,7 +1,7 @@
 // The frames of a GIF composed on its logical screen as during playback:
-// each frame's own pixels decoded by FreeImage from a GIF of that frame
-// alone, cut from the copy the GIF reader checked, and laid one after the
-// other onto a canvas kept between calls, so that paging through n frames
+// each frame's own pixels decoded row by row from the copy the GIF reader
+// checked (GifDecode.h), and laid one after the other onto a canvas kept
+// between calls, so that paging through n frames
 // decodes and composes each of them once. Holding the frames of an
 // animation is AnimationToolKit.h.
 #pragma once
@@ -26,6 +26,10 @@ inline constexpr std::int64_t kMaxAnimationPixels = std::int64_t{1} << 26;
 // frame of the animation, which the pixel budget holds to.
 enum class GifUse { OneFrame, EveryFrame };
 
+// The background of a GIF's screen as a 32-bit pixel word: the global
+// table's entry, alpha 0; black without such an entry.
+std::uint32_t GifBackground(const CheckedImage& gif);
+
 class GifPages {
  public:
   // Checks the regular file at path and opens its pages for every frame.
@@ -43,7 +47,8 @@ class GifPages {
   // A 32-bit bitmap of page index as composed during playback. Pages asked
   // for in rising order compose each frame once; an earlier page composes
   // again from the first. Empty when the page is beyond PageCount() or the
-  // canvas cannot be made.
+  // canvas cannot be made or a frame up to it gives no pixels (its data
+  // run out before its pixels do).
   platform::BitmapHandle ClonePage(int index);
 
  private:
@@ -51,8 +56,8 @@ class GifPages {
   // The canvas as the frames before frame index leave it for those after.
   bool AdvanceCanvasTo(int index);
   // Lays frame index's own pixels onto canvas, where they are not
-  // transparent.
-  void DrawFrame(int index, FIBITMAP* canvas);
+  // transparent; false when its data give no pixels.
+  bool DrawFrame(int index, FIBITMAP* canvas);
   // Fills frame index's rectangle of the canvas with the background.
   void ClearFrame(int index);
 

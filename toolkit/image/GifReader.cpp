@@ -106,8 +106,9 @@ class GifWalk {
     const int localBits = TableBits(flags);
     frame.tableBits = localBits ? localBits : globalBits_;
     if (!input_.Take(localBits ? 3 * (std::uint64_t{1} << localBits) : 0, copy)) return false;
-    // The LZW minimum code size, then the data.
-    if (!input_.Take(1, copy)) return false;
+    // The LZW minimum code size (giflib takes none of 12 bits or more),
+    // then the data.
+    if (!input_.Take(1, copy) || static_cast<std::uint8_t>(copy.back()) >= 12) return false;
     const std::uint64_t pixels = std::uint64_t{frame.width} * frame.height;
     if (!SubBlocks(&copy, kLongestFrameDataBase + 4 * pixels)) return false;
     frame.imageEnd = copy.size();
@@ -125,14 +126,6 @@ class GifWalk {
   int globalBits_ = 0;
 };
 
-// The depth FreeImage gives a frame decoded alone: 1 bit for a table of two
-// colours, 4 for up to 16, else 8.
-int FrameBitsPerPixel(const GifFrameLayout& frame) {
-  if (frame.tableBits == 0) return 8;
-  if (frame.tableBits <= 1) return 1;
-  return frame.tableBits <= 4 ? 4 : 8;
-}
-
 bool SizesDecodable(const GifStructure& gif) {
   if (!IsDecodableSize(gif.screenWidth, gif.screenHeight)) return false;
   return std::all_of(gif.frames.begin(), gif.frames.end(), [&](const GifFrameLayout& frame) {
@@ -142,6 +135,12 @@ bool SizesDecodable(const GifStructure& gif) {
 }
 
 }  // namespace
+
+int GifFrameBitsPerPixel(const GifFrameLayout& frame) {
+  if (frame.tableBits == 0) return 8;
+  if (frame.tableBits <= 1) return 1;
+  return frame.tableBits <= 4 ? 4 : 8;
+}
 
 std::optional<CheckedImage> CheckGif(ImageInput& input) {
   CheckedImage image;
@@ -154,6 +153,12 @@ std::optional<CheckedImage> CheckGif(ImageInput& input) {
     largestFrame = std::max<std::int64_t>(largestFrame, std::int64_t{frame.width} * frame.height);
   }
   const auto frameBookkeeping = static_cast<std::int64_t>(gif.frames.size() * sizeof(GifFrameLayout));
+  // giflib's decoder state and tables, and a few rows of the widest of the
+  // screen and the frames, at up to 16 bytes a pixel (indices, packed
+  // indices, 32-bit rows).
+  std::int64_t widest = gif.screenWidth;
+  for (const GifFrameLayout& frame : gif.frames) widest = std::max<std::int64_t>(widest, frame.width);
+  image.rowDecodeBytes = frameBookkeeping + 65536 + 16 * widest;
   if (gif.frames.empty()) {
     image.extent = ImageExtent{gif.screenWidth, gif.screenHeight};
     image.bitsPerPixel = 32;
@@ -167,7 +172,7 @@ std::optional<CheckedImage> CheckGif(ImageInput& input) {
   } else {
     const GifFrameLayout& frame = gif.frames.front();
     image.extent = ImageExtent{frame.width, frame.height};
-    image.bitsPerPixel = FrameBitsPerPixel(frame);
+    image.bitsPerPixel = GifFrameBitsPerPixel(frame);
     image.mayBeTransparent = frame.control && (*frame.control & 1);
     image.decodeBytes = copyBytes + frameBookkeeping + 5 * largestFrame;
   }

@@ -52,13 +52,18 @@ struct GifStructure {
   std::vector<GifFrameLayout> frames;
 };
 
+// The depth a frame decoded alone has: 1 bit for a table of two colours, 4
+// for up to 16, else 8.
+int GifFrameBitsPerPixel(const GifFrameLayout& frame);
+
 // Walks a GIF from its header (the input's first byte) up to the trailer, a
 // byte that starts no block, or the end of the file; a GIF without image
 // descriptors has no frames (frames() 0). Nothing when the header or a
 // block is cut short, the screen
 // or a frame (one of no pixels counting as one pixel) has a size
 // IsDecodableSize refuses, a frame reaches past the screen (composing it
-// would write out of bounds), or a frame's image data are longer than any
+// would write out of bounds), a frame's LZW code size is 12 bits or more,
+// or its image data are longer than any
 // encoder makes of its pixels.
 std::optional<CheckedImage> CheckGif(ImageInput& input);
 

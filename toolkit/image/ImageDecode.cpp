@@ -2,62 +2,111 @@
 
 #include <FreeImage.h>
 
-#include <string>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
 
-#include "platform/state/ModuleState.h"
-#include "platform/text/DebugLog.h"
 #include "toolkit/image/BitmapEdit.h"
+#include "toolkit/image/BitmapLayout.h"
+#include "toolkit/image/GifDecode.h"
 #include "toolkit/image/GifPages.h"
+#include "toolkit/image/JpegDecode.h"
+#include "toolkit/image/PngDecode.h"
 
 namespace ornivel {
 
 namespace {
 
-// Messages FreeImage reports while it decodes; any message during a decode
-// means the image is damaged or was not read whole. FreeImage calls its
-// handler on the thread that decodes, so each thread counts its own and
-// files decoded side by side do not fail each other.
-thread_local int freeImageMessages = 0;
-
-void CountFreeImageMessage(FREE_IMAGE_FORMAT, const char* message) {
-  ++freeImageMessages;
-  platform::DebugLog(std::string("FreeImage: ") + (message ? message : ""));
-}
-
-struct DecodeState {
-  platform::OnceFlag handlerInstalled;
-};
-
-// FreeImage keeps one handler for the process: it is installed once, by the
-// first decode, not by every decode (two threads would race to set it).
-void InstallMessageCounter() {
-  platform::RunOnce(platform::ModuleState<DecodeState>().handlerInstalled,
-                    [] { FreeImage_SetOutputMessage(CountFreeImageMessage); });
-}
-
-// Runs decode with the message counter installed; a decode during which
-// FreeImage reported anything is thrown away.
-template <typename Decode>
-platform::BitmapHandle DecodeWatched(Decode decode) {
-  InstallMessageCounter();
-  const int before = freeImageMessages;
-  platform::BitmapHandle bitmap(decode());
-  if (freeImageMessages != before) bitmap.reset();
-  return bitmap;
-}
-
-FREE_IMAGE_FORMAT LibraryFormat(DecodableFormat format) {
-  switch (format) {
+// The decoder of frame 0 decoded alone: a PNG, a JPEG, or a GIF of one
+// frame with pixels.
+std::unique_ptr<RowDecoder> SingleFrameDecoder(const CheckedImage& image) {
+  switch (image.format) {
     case DecodableFormat::Png:
-      return FIF_PNG;
+      return std::make_unique<PngRows>(image.bytes);
     case DecodableFormat::Jpeg:
-      return FIF_JPEG;
+      return std::make_unique<JpegRows>(image.bytes);
     case DecodableFormat::Gif:
-      return FIF_GIF;
+      if (image.composed() || image.gif.frames.empty()) return nullptr;
+      return std::make_unique<GifFrameRows>(image, image.gif.frames.front());
     case DecodableFormat::None:
       break;
   }
-  return FIF_UNKNOWN;
+  return nullptr;
+}
+
+// Every row of a started decoder in a bitmap of its layout, made once the
+// first row came: data that give no row cost no bitmap.
+platform::BitmapHandle FillBitmap(RowDecoder& decoder) {
+  std::int64_t y = 0;
+  const std::uint8_t* row = decoder.NextRow(y);
+  if (!row) return nullptr;
+  platform::BitmapHandle bitmap =
+      AllocateBitmap(decoder.layout(), static_cast<int>(decoder.width()), static_cast<int>(decoder.height()));
+  if (!bitmap) return nullptr;
+  const auto rowBytes = static_cast<std::size_t>(decoder.layout().RowBytes(decoder.width()));
+  for (; row; row = decoder.NextRow(y)) {
+    std::memcpy(FreeImage_GetScanLine(bitmap.get(), static_cast<int>(decoder.height() - 1 - y)), row, rowBytes);
+  }
+  if (!decoder.Finish()) return nullptr;
+  return bitmap;
+}
+
+// Receives each 32-bit row of frame 0 once, with its row from the top.
+using Row32Sink = std::function<void(std::int64_t y, const BYTE* row)>;
+
+// The rows of a started decoder at 32 bits, as TakeAs32Bits converts its
+// whole bitmap: row by row, but for 16-bit grey (whose conversion scales by
+// the range of the whole image), which is decoded whole.
+bool ConvertedRows(RowDecoder& decoder, const Row32Sink& sink) {
+  RowsTo32 convert(decoder.layout(), static_cast<int>(decoder.width()));
+  if (!convert.IsReady()) {
+    const platform::BitmapHandle whole = TakeAs32Bits(FillBitmap(decoder));
+    if (!whole) return false;
+    for (std::int64_t y = 0; y < decoder.height(); ++y) {
+      sink(y, FreeImage_GetScanLine(whole.get(), static_cast<int>(decoder.height() - 1 - y)));
+    }
+    return true;
+  }
+  std::int64_t y = 0;
+  while (const std::uint8_t* row = decoder.NextRow(y)) {
+    const BYTE* converted = convert.Convert(row);
+    if (!converted) return false;
+    sink(y, converted);
+  }
+  return decoder.Finish();
+}
+
+// Frame 0 of a composed GIF at 32 bits: the screen in its background, the
+// frame's pixels laid on it where they are not transparent.
+bool ComposedFirstFrameRows(const CheckedImage& gif, const Row32Sink& sink) {
+  const std::int64_t width = gif.extent.width;
+  const std::uint32_t background = GifBackground(gif);
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(width), background);
+  const auto bytes = [&] { return reinterpret_cast<const BYTE*>(row.data()); };
+  const GifFrameLayout& frame = gif.gif.frames.front();
+  const bool drawn = frame.width > 0 && frame.height > 0;
+  for (std::int64_t y = 0; y < gif.extent.height; ++y) {
+    if (!drawn || y < frame.top || y >= std::int64_t{frame.top} + frame.height) sink(y, bytes());
+  }
+  if (!drawn) return true;
+  GifFrameIndices indices(gif, frame);
+  if (!indices.Start()) return false;
+  const GifPalette palette = GifFramePalette(indices);
+  std::int64_t y = 0;
+  while (const std::uint8_t* pixels = indices.NextRow(y)) {
+    std::fill(row.begin(), row.end(), background);
+    LayFrameRow(pixels, frame.width, indices.transparent(), palette, row.data() + frame.left);
+    sink(frame.top + y, bytes());
+  }
+  return indices.Finish();
+}
+
+bool FirstFrameRows(const CheckedImage& image, const Row32Sink& sink) {
+  if (image.composed()) return ComposedFirstFrameRows(image, sink);
+  const std::unique_ptr<RowDecoder> decoder = SingleFrameDecoder(image);
+  if (!decoder || !decoder->Start()) return false;
+  return ConvertedRows(*decoder, sink);
 }
 
 }  // namespace
@@ -65,12 +114,10 @@ FREE_IMAGE_FORMAT LibraryFormat(DecodableFormat format) {
 platform::BitmapHandle DecodeCheckedImage(const CheckedImage& image, int frame) {
   // Only a GIF has frames to select.
   if (frame < 0 || (image.format == DecodableFormat::Gif && frame >= image.frames())) return nullptr;
-  if (image.composed()) {
-    return DecodeWatched([&] { return GifPages(image, GifUse::OneFrame).ClonePage(frame).release(); });
-  }
-  const platform::MemoryHandle memory = platform::OpenMemoryView(image.bytes);
-  if (!memory) return nullptr;
-  return DecodeWatched([&] { return FreeImage_LoadFromMemory(LibraryFormat(image.format), memory.get(), 0); });
+  if (image.composed()) return GifPages(image, GifUse::OneFrame).ClonePage(frame);
+  const std::unique_ptr<RowDecoder> decoder = SingleFrameDecoder(image);
+  if (!decoder || !decoder->Start()) return nullptr;
+  return FillBitmap(*decoder);
 }
 
 platform::BitmapHandle DecodeImage(std::string_view bytes, int frame) {
@@ -79,31 +126,74 @@ platform::BitmapHandle DecodeImage(std::string_view bytes, int frame) {
   return DecodeCheckedImage(*image, frame);
 }
 
-// ---- Frame 0 kept in part, over the whole decode ----
+bool DecodeTakesHeaders(const CheckedImage& image) {
+  if (image.composed()) {
+    return std::all_of(image.gif.frames.begin(), image.gif.frames.end(), [&](const GifFrameLayout& frame) {
+      return frame.width == 0 || frame.height == 0 || GifFrameIndices(image, frame).Start();
+    });
+  }
+  if (image.frames() == 0) return true;
+  const std::unique_ptr<RowDecoder> decoder = SingleFrameDecoder(image);
+  return decoder && decoder->Start() && decoder->width() == image.extent.width &&
+         decoder->height() == image.extent.height && decoder->layout().bitsPerPixel == image.bitsPerPixel;
+}
 
 std::optional<TrimProps> MeasureTransparentEdges(const CheckedImage& image) {
-  const platform::BitmapHandle whole = TakeAs32Bits(DecodeCheckedImage(image, 0));
-  if (!whole) return std::nullopt;
-  return TransparentEdges(whole.get());
+  if (image.frames() == 0) return std::nullopt;
+  const std::int64_t width = image.extent.width;
+  std::int64_t left = width;
+  std::int64_t right = -1;
+  std::int64_t top = image.extent.height;
+  std::int64_t bottom = -1;
+  const bool read = FirstFrameRows(image, [&](std::int64_t y, const BYTE* row) {
+    std::int64_t first = 0;
+    while (first < width && row[4 * first + FI_RGBA_ALPHA] == 0) ++first;
+    if (first == width) return;
+    std::int64_t last = width - 1;
+    while (row[4 * last + FI_RGBA_ALPHA] == 0) --last;
+    left = std::min(left, first);
+    right = std::max(right, last);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  });
+  if (!read) return std::nullopt;
+  TrimProps trim{};
+  if (right < 0) {
+    trim[kTrimTop] = static_cast<std::int32_t>(image.extent.height);
+    return trim;
+  }
+  trim[kTrimHasContent] = 1;
+  trim[kTrimLeft] = static_cast<std::int32_t>(left);
+  trim[kTrimRight] = static_cast<std::int32_t>(width - 1 - right);
+  trim[kTrimTop] = static_cast<std::int32_t>(top);
+  trim[kTrimBottom] = static_cast<std::int32_t>(image.extent.height - 1 - bottom);
+  return trim;
 }
 
 platform::BitmapHandle DecodeCheckedRect(const CheckedImage& image, const ContentRect& rect) {
-  if (rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 ||
-      rect.x + rect.width > image.extent.width || rect.y + rect.height > image.extent.height) {
+  if (rect.width < 1 || rect.height < 1 || rect.x < 0 || rect.y < 0 || rect.x + rect.width > image.extent.width ||
+      rect.y + rect.height > image.extent.height || image.frames() == 0) {
     return nullptr;
   }
-  platform::BitmapHandle whole = TakeAs32Bits(DecodeCheckedImage(image, 0));
-  if (!whole) return nullptr;
-  if (rect.width == image.extent.width && rect.height == image.extent.height) return whole;
-  return CopyRect(whole.get(), rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
+  platform::BitmapHandle kept(FreeImage_Allocate(static_cast<int>(rect.width), static_cast<int>(rect.height), 32,
+                                                 FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+  if (!kept) return nullptr;
+  const auto keptBytes = static_cast<std::size_t>(4 * rect.width);
+  const bool read = FirstFrameRows(image, [&](std::int64_t y, const BYTE* row) {
+    if (y < rect.y || y >= rect.y + rect.height) return;
+    std::memcpy(FreeImage_GetScanLine(kept.get(), static_cast<int>(rect.height - 1 - (y - rect.y))), row + 4 * rect.x,
+                keptBytes);
+  });
+  if (!read) return nullptr;
+  return kept;
 }
 
 std::int64_t DecodeRectBytes(const CheckedImage& image, std::int64_t width, std::int64_t height) {
-  // The whole decode is kept as it is; a smaller rect is a copy beside it.
-  const bool whole = width == image.extent.width && height == image.extent.height;
-  return image.decodeBytes + (whole ? 0 : 4 * width * height);
+  return MeasureEdgesBytes(image) + 4 * std::max<std::int64_t>(width, 0) * std::max<std::int64_t>(height, 0);
 }
 
-std::int64_t MeasureEdgesBytes(const CheckedImage& image) { return image.decodeBytes; }
+std::int64_t MeasureEdgesBytes(const CheckedImage& image) {
+  return static_cast<std::int64_t>(image.bytes.size()) + image.rowDecodeBytes;
+}
 
 }  // namespace ornivel

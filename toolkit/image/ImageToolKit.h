@@ -18,15 +18,11 @@
 #include "platform/pixmap/Pixmap.h"
 #include "toolkit/image/RefCounter.h"
 #include "toolkit/image/Toolkit.h"
+#include "toolkit/image/TrimEdges.h"
 
 struct FIBITMAP;
 
 namespace ornivel {
-
-// The result of GetTrimProps: [0] hasContent, [1] left, [2] right, [3] top,
-// [4] bottom (empty columns and rows at each edge of the region).
-using TrimProps = std::array<std::int32_t, 5>;
-enum TrimIndex { kTrimHasContent = 0, kTrimLeft = 1, kTrimRight = 2, kTrimTop = 3, kTrimBottom = 4 };
 
 // An image file read and decoded to 32 bits per pixel as Load reads and
 // decodes it, not yet held by a toolkit: the part of a load that touches
@@ -60,14 +56,7 @@ TrimProps BitmapTrimProps(FIBITMAP* bitmap, int alphaTest, int colourTest, int r
 // of the whole image, BitmapTrimProps(bitmap, 1, 0, 0, 0, 0, 0, 0, -1, -1).
 TrimProps TransparentEdges(FIBITMAP* bitmap);
 
-// The content that trim leaves of an image of width x height; all 0 when
-// the trim found no content.
-struct ContentRect {
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  std::int64_t width = 0;
-  std::int64_t height = 0;
-};
+// The content that trim leaves of an image of width x height (TrimEdges.h).
 ContentRect ContentRectOf(const TrimProps& trim, std::int64_t width, std::int64_t height);
 
 class QuorImageToolKit : public QuorToolkit {

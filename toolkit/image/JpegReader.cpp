@@ -23,12 +23,49 @@ constexpr std::uint8_t kAdobe = 0xEE;
 bool IsFrameHeader(std::uint8_t marker) {
   return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
-bool IsProgressive(std::uint8_t marker) {
-  return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-}
+// The frames the decode takes: Huffman-coded baseline, extended and
+// progressive. Lossless and hierarchical frames it does not decode at all,
+// and arithmetic-coded ones are refused: a few bytes claim a whole frame,
+// and no bound on the data tells a cut one from a whole one.
+bool IsDecodedFrame(std::uint8_t marker) { return marker == 0xC0 || marker == 0xC1 || marker == 0xC2; }
+bool IsProgressive(std::uint8_t marker) { return marker == 0xC2; }
 // Huffman and arithmetic tables, quantisation tables, the restart interval.
 bool IsTable(std::uint8_t marker) {
   return marker == 0xC4 || marker == 0xCC || marker == 0xDB || marker == 0xDD;
+}
+constexpr std::uint8_t kHuffmanTables = 0xC4;
+constexpr std::uint8_t kArithmeticConditioning = 0xCC;
+constexpr std::uint8_t kQuantisationTables = 0xDB;
+constexpr std::uint8_t kRestartInterval = 0xDD;
+
+// Whether the decoder takes a table segment's body as it reads the
+// headers: Huffman tables of class 0 or 1 and slot 0 to 3, none of more
+// than 256 codes, filling the segment exactly; quantisation tables of slot
+// 0 to 3; a restart interval of two bytes.
+bool TableTaken(std::uint8_t marker, std::string_view body) {
+  if (marker == kRestartInterval) return body.size() == 2;
+  if (marker == kQuantisationTables) {
+    for (std::size_t at = 0; at < body.size();) {
+      const std::uint8_t slot = ByteAt(body, at);
+      if ((slot & 0x0F) >= 4) return false;
+      at += 1 + 64 * ((slot >> 4) != 0 ? 2 : 1);
+    }
+    return true;
+  }
+  if (marker == kHuffmanTables) {
+    std::size_t at = 0;
+    while (body.size() - at > 16) {
+      const std::uint8_t slot = ByteAt(body, at);
+      if ((slot & 0xEF) >= 4) return false;
+      std::size_t codes = 0;
+      for (std::size_t i = 1; i <= 16; ++i) codes += ByteAt(body, at + i);
+      at += 17;
+      if (codes > 256 || codes > body.size() - at) return false;
+      at += codes;
+    }
+    return at == body.size();
+  }
+  return true;
 }
 // Segments that only carry metadata: every application segment and
 // comments.
@@ -63,9 +100,9 @@ class JpegWalk {
       std::uint8_t byte = 0;
       if (!prefixRead && (!input_.Byte(byte) || byte != 0xFF)) return false;
       prefixRead = false;
-      // Fill bytes before the marker.
+      // Fill bytes before the marker, each counted as data.
       do {
-        if (!input_.Byte(byte)) return false;
+        if (!input_.Byte(byte) || (byte == 0xFF && !CountFill())) return false;
       } while (byte == 0xFF);
       const std::uint8_t marker = byte;
       if (marker == kEndOfImage) {
@@ -105,10 +142,26 @@ class JpegWalk {
   }
   int components() const { return static_cast<int>(components_); }
 
+  // The memory a row-by-row decode holds beside the copy: libjpeg's
+  // working rows (an iMCU row of every component, kept twice for context),
+  // the coefficients of a progressive or multi-scan image, one row of
+  // samples, its 24-bit form and its 32-bit conversion.
+  std::int64_t RowDecodeBytes() const {
+    const std::int64_t width = image_.extent.width;
+    const std::int64_t pixels = width * image_.extent.height;
+    const auto components = static_cast<std::int64_t>(components_);
+    const std::int64_t coefficients = progressive_ || image_.scans > 1 ? pixels * components * 2 : 0;
+    return 64 * width * components + coefficients + width * (components + 3 + 8);
+  }
+
  private:
   bool Segment(std::uint8_t marker, std::string_view body) {
     if (IsFrameHeader(marker)) return FrameHeader(marker, body);
+    // Arithmetic conditioning serves only the arithmetic-coded frames that
+    // are no image.
+    if (marker == kArithmeticConditioning) return true;
     if (IsTable(marker)) {
+      if (!TableTaken(marker, body)) return false;
       AppendMarker(image_.bytes, marker, body);
       return true;
     }
@@ -131,7 +184,7 @@ class JpegWalk {
   }
 
   bool FrameHeader(std::uint8_t marker, std::string_view body) {
-    if (frame_ || body.size() < 6) return false;
+    if (frame_ || !IsDecodedFrame(marker) || body.size() < 6) return false;
     const std::uint8_t precision = ByteAt(body, 0);
     const std::int64_t height = BigEndian16(body, 1);
     const std::int64_t width = BigEndian16(body, 3);
@@ -139,6 +192,14 @@ class JpegWalk {
     if (precision != 8 || !IsDecodableSize(width, height) ||
         (components_ != 1 && components_ != 3 && components_ != 4) || body.size() != 6 + 3 * components_) {
       return false;
+    }
+    // Each component's id, and its sampling factors of 1 to 4.
+    for (std::size_t i = 0; i < components_; ++i) {
+      const std::uint8_t sampling = ByteAt(body, 7 + 3 * i);
+      const int horizontal = sampling >> 4;
+      const int vertical = sampling & 0x0F;
+      if (horizontal < 1 || horizontal > 4 || vertical < 1 || vertical > 4) return false;
+      componentIds_ += body[6 + 3 * i];
     }
     frame_ = true;
     progressive_ = IsProgressive(marker);
@@ -151,6 +212,14 @@ class JpegWalk {
     if (!frame_ || body.empty()) return false;
     const std::size_t count = ByteAt(body, 0);
     if (count < 1 || count > 4 || body.size() != 4 + 2 * count) return false;
+    // Each of the scan's components is one of the frame's, once.
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint8_t id = ByteAt(body, 1 + 2 * i);
+      if (componentIds_.find(static_cast<char>(id)) == std::string::npos) return false;
+      for (std::size_t j = 0; j < i; ++j) {
+        if (ByteAt(body, 1 + 2 * j) == id) return false;
+      }
+    }
     ++image_.scans;
     const std::int64_t pixels = image_.extent.width * image_.extent.height;
     if (image_.scans > kMaxJpegScans || image_.scans * pixels > kMaxJpegScanPixels) return false;
@@ -163,6 +232,12 @@ class JpegWalk {
   std::uint64_t LongestCopy() const {
     const auto pixels = static_cast<std::uint64_t>(image_.extent.width * image_.extent.height);
     return 65536 + 8 * pixels * components_ + 4096 * static_cast<std::uint64_t>(image_.scans);
+  }
+
+  // Counts one fill byte against the bound on the data; false past it.
+  bool CountFill() {
+    ++fill_;
+    return image_.bytes.size() + fill_ <= LongestCopy();
   }
 
   // The entropy-coded data after a scan header, up to the next marker:
@@ -189,6 +264,8 @@ class JpegWalk {
         input_.Consume(1);
       } else if (following != 0xFF) {
         return true;
+      } else if (!CountFill()) {
+        return false;
       }
     }
   }
@@ -198,6 +275,10 @@ class JpegWalk {
   bool frame_ = false;
   bool progressive_ = false;
   std::size_t components_ = 0;
+  // The frame's component ids.
+  std::string componentIds_;
+  // The fill bytes read so far: not kept, but data all the same.
+  std::uint64_t fill_ = 0;
 };
 
 }  // namespace
@@ -210,6 +291,7 @@ std::optional<CheckedImage> CheckJpeg(ImageInput& input) {
   image.bitsPerPixel = walk.components() == 1 ? 8 : 24;
   image.mayBeTransparent = false;
   image.decodeBytes = walk.DecodeBytes();
+  image.rowDecodeBytes = walk.RowDecodeBytes();
   return image;
 }
 

@@ -63,6 +63,8 @@ class InflateCount {
     }
   }
   std::uint64_t count() const { return count_; }
+  // True once the stream came to its end, its Adler-32 checked.
+  bool ended() const { return ended_; }
 
  private:
   z_stream stream_{};
@@ -83,6 +85,7 @@ std::optional<std::uint32_t> LongestKept(std::string_view type) {
   if (type == "tRNS") return 256;
   if (type == "gAMA") return 4;
   if (type == "sRGB") return 1;
+  if (type == "cHRM") return 32;
   if (type == "IEND") return 0;
   return std::nullopt;
 }
@@ -115,6 +118,8 @@ struct PngHeader {
   int colourType = 0;
   bool interlaced = false;
   std::uint64_t promised = 0;
+  // The filtered rows, over every pass.
+  std::uint64_t rows = 0;
 };
 
 std::optional<PngHeader> ReadHeader(std::string_view data) {
@@ -128,27 +133,66 @@ std::optional<PngHeader> ReadHeader(std::string_view data) {
     return std::nullopt;
   }
   header.interlaced = ByteAt(data, 12) == 1;
-  header.promised = PngInflatedSize(static_cast<std::uint64_t>(header.extent.width),
-                                    static_cast<std::uint64_t>(header.extent.height), bitsPerPixel,
-                                    header.interlaced);
+  const PngPasses passes = PngPassSizes(static_cast<std::uint64_t>(header.extent.width),
+                                       static_cast<std::uint64_t>(header.extent.height), bitsPerPixel,
+                                       header.interlaced);
+  header.promised = passes.bytes;
+  header.rows = passes.rows;
   return header;
 }
 
-// The most compressed image data any encoder makes of promised bytes: zlib's
-// stored blocks add 5 bytes to every 65,535, and the stream a few more.
-std::uint64_t LongestImageData(std::uint64_t promised) {
-  return promised + promised / 8192 + 65536;
+// The most compressed image data any encoder makes of a header's rows:
+// zlib's stored blocks add 5 bytes to every 65,535, and the stream a few
+// more; an encoder that flushes the stream after every row (libpng's
+// png_set_flush) ends each row's block there and adds an empty stored
+// block of 5 bytes, up to 12 bytes a row at level 0.
+std::uint64_t LongestImageData(const PngHeader& header) {
+  return header.promised + header.promised / 8192 + 16 * header.rows + 65536;
 }
 
-// The memory a decode holds: the copy, FreeImage's bitmap (rows padded to 4
-// bytes), libpng's row buffers and the conversion to 32 bits.
-std::int64_t DecodeBytes(const CheckedImage& image, std::uint64_t rowBytes) {
+// The memory a decode holds: the copy, the bitmap (rows padded to 4 bytes),
+// libpng's row buffers (every row of an interlaced image, decoded whole
+// before its rows are given) and the conversion to 32 bits.
+std::int64_t DecodeBytes(const CheckedImage& image, std::uint64_t rowBytes, bool interlaced) {
   const std::int64_t width = image.extent.width;
   const std::int64_t height = image.extent.height;
   const std::int64_t pitch = (width * image.bitsPerPixel + 31) / 32 * 4;
   const std::int64_t conversion = image.bitsPerPixel == 32 ? 0 : width * height * 4;
-  return static_cast<std::int64_t>(image.bytes.size()) + pitch * height + conversion +
+  const std::int64_t passes = interlaced ? (width * image.bitsPerPixel + 7) / 8 * height : 0;
+  return static_cast<std::int64_t>(image.bytes.size()) + pitch * height + conversion + passes +
          2 * static_cast<std::int64_t>(rowBytes);
+}
+
+// The bytes a row-by-row decode holds beside the copy: libpng's two rows,
+// the transformed row, its one-row bitmap and 32-bit conversion; every row
+// of an interlaced image; a whole decode for 16-bit grey, whose conversion
+// to 32 bits needs the whole image.
+std::int64_t RowDecodeBytes(const CheckedImage& image, std::uint64_t rowBytes, bool interlaced, bool wholeDecode) {
+  const std::int64_t width = image.extent.width;
+  if (wholeDecode) return image.decodeBytes - static_cast<std::int64_t>(image.bytes.size());
+  const std::int64_t transformed = (width * image.bitsPerPixel + 7) / 8;
+  const std::int64_t rows = 2 * static_cast<std::int64_t>(rowBytes) + 2 * transformed + 4 * width;
+  return rows + (interlaced ? transformed * image.extent.height : 0);
+}
+
+// Whether libpng takes a tRNS chunk of length bytes: the first one, before
+// the image data, of the length its colour type has (a palette image's
+// after its palette, no longer than the palette nor empty), and none in an
+// image with an alpha channel. Any other it drops, and the pixels are as
+// without it.
+bool TakesTransparency(const PngHeader& header, std::uint32_t length, bool afterImageData, bool seenBefore,
+                       std::uint32_t paletteEntries) {
+  if (afterImageData || seenBefore) return false;
+  switch (header.colourType) {
+    case 0:
+      return length == 2;
+    case 2:
+      return length == 6;
+    case 3:
+      return length >= 1 && length <= paletteEntries;
+    default:
+      return false;
+  }
 }
 
 // Reads the chunk's data and CRC after its head, appends all three to copy
@@ -207,18 +251,23 @@ int PngBitsPerPixel(int depth, int colourType) {
 
 std::uint64_t PngInflatedSize(std::uint64_t width, std::uint64_t height, int bitsPerPixel,
                               bool interlaced) {
+  return PngPassSizes(width, height, bitsPerPixel, interlaced).bytes;
+}
+
+PngPasses PngPassSizes(std::uint64_t width, std::uint64_t height, int bitsPerPixel, bool interlaced) {
   struct Pass {
     std::uint64_t x0, y0, dx, dy;
   };
   static constexpr Pass kAdam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
   static constexpr Pass kWhole[] = {{0, 0, 1, 1}};
-  std::uint64_t total = 0;
+  PngPasses total;
   for (const Pass& pass : interlaced ? std::span<const Pass>(kAdam7) : std::span<const Pass>(kWhole)) {
     if (width <= pass.x0 || height <= pass.y0) continue;
     const std::uint64_t passWidth = (width - pass.x0 + pass.dx - 1) / pass.dx;
     const std::uint64_t passHeight = (height - pass.y0 + pass.dy - 1) / pass.dy;
-    total += passHeight * (1 + (passWidth * bitsPerPixel + 7) / 8);
+    total.bytes += passHeight * (1 + (passWidth * bitsPerPixel + 7) / 8);
+    total.rows += passHeight;
   }
   return total;
 }
@@ -231,7 +280,11 @@ std::optional<CheckedImage> CheckPng(ImageInput& input) {
 
   std::optional<PngHeader> header;
   bool palette = false;
+  // The entries of the palette that libpng keeps (no more than the bit
+  // depth can index).
+  std::uint32_t paletteEntries = 0;
   bool transparency = false;
+  bool imageDataSeen = false;
   std::uint64_t imageData = 0;
   InflateCount inflater;
   for (;;) {
@@ -243,20 +296,30 @@ std::optional<CheckedImage> CheckPng(ImageInput& input) {
     if (!header && type != "IHDR") return std::nullopt;
     if (type == "IDAT") {
       if (!header || (header->colourType == 3 && !palette)) return std::nullopt;
+      imageDataSeen = true;
       imageData += length;
-      if (imageData > LongestImageData(header->promised)) return std::nullopt;
+      if (imageData > LongestImageData(*header)) return std::nullopt;
       if (!TakeImageData(input, head, length, copy, inflater, header->promised + kPngInflateMargin)) {
         return std::nullopt;
       }
       continue;
     }
+    const bool dropped =
+        (type == "tRNS" && !TakesTransparency(*header, length, imageDataSeen, transparency, paletteEntries)) ||
+        (type == "cHRM" && length != 32);
     const std::optional<std::uint32_t> longest = LongestKept(type);
-    if (!longest) {
-      // Chunks that do not change the pixels are never read.
+    if (!longest || dropped) {
+      // Chunks that do not change the pixels, and those libpng drops, are
+      // never read.
       if (!IsAncillary(type) || !input.Pass(std::uint64_t{length} + 4)) return std::nullopt;
       continue;
     }
     if (length > *longest || (type == "IHDR" && (header || length != 13))) return std::nullopt;
+    // libpng takes one palette, and a palette image's must hold whole
+    // entries.
+    if (type == "PLTE" && (palette || (header->colourType == 3 && (length == 0 || length % 3 != 0)))) {
+      return std::nullopt;
+    }
     const std::size_t dataAt = copy.size() + 8;
     if (!TakeChunk(input, head, length, copy)) return std::nullopt;
     const std::string_view data = std::string_view(copy).substr(dataAt, length);
@@ -265,20 +328,24 @@ std::optional<CheckedImage> CheckPng(ImageInput& input) {
       if (!header) return std::nullopt;
     } else if (type == "PLTE") {
       palette = true;
+      paletteEntries = length / 3;
+      if (header->colourType == 3) paletteEntries = std::min(paletteEntries, std::uint32_t{1} << header->depth);
     } else if (type == "tRNS") {
       transparency = true;
     } else if (type == "IEND") {
       break;
     }
   }
-  if (inflater.count() < header->promised) return std::nullopt;
+  if (inflater.count() < header->promised || !inflater.ended()) return std::nullopt;
 
   image.extent = header->extent;
   image.bitsPerPixel = DecodedBitsPerPixel(header->depth, header->colourType, transparency);
   image.mayBeTransparent = transparency || header->colourType == 4 || header->colourType == 6;
   const std::uint64_t rowBytes =
       (static_cast<std::uint64_t>(header->extent.width) * PngBitsPerPixel(header->depth, header->colourType) + 7) / 8;
-  image.decodeBytes = DecodeBytes(image, rowBytes);
+  image.decodeBytes = DecodeBytes(image, rowBytes, header->interlaced);
+  image.rowDecodeBytes =
+      RowDecodeBytes(image, rowBytes, header->interlaced, image.bitsPerPixel == 16 && header->colourType == 0);
   return image;
 }
 

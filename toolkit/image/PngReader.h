@@ -1,8 +1,11 @@
 // The one reader of PNG files: walks the chunks once, from the signature to
 // the end chunk and no further, and builds the copy the image library
 // decodes. Kept are the chunks that make the pixels: IHDR, PLTE, IDAT and
-// IEND, and tRNS, gAMA and sRGB, which change them (the library applies the
-// gamma, and an sRGB chunk overrides it); each checked whole with its CRC.
+// IEND, and tRNS, gAMA, sRGB and cHRM, which change them (the decode applies
+// the gamma, an sRGB chunk overrides it, and an invalid cHRM makes libpng
+// drop both); each checked whole with its CRC. A tRNS chunk that libpng
+// drops (after the image data, a second one, of the wrong length, before a
+// palette or longer than it) and a cHRM of the wrong length are left out.
 // Every other ancillary chunk (text, colour profiles, Exif, time, ...) is
 // passed over unread; any other critical chunk makes the file no image. The
 // image data are inflated as they are read, and the file is no image once
@@ -27,6 +30,14 @@ inline constexpr std::uint64_t kPngInflateMargin = 1024;
 // the format does not allow.
 int PngBitsPerPixel(int depth, int colourType);
 
+// The filtered rows of a PNG's image data and the bytes they hold, over the
+// seven passes of Adam7 interlacing or one pass.
+struct PngPasses {
+  std::uint64_t bytes = 0;
+  std::uint64_t rows = 0;
+};
+PngPasses PngPassSizes(std::uint64_t width, std::uint64_t height, int bitsPerPixel, bool interlaced);
+
 // The bytes a PNG's inflated image data hold: per row a filter byte and the
 // row's pixels, over the seven passes of Adam7 interlacing or one pass.
 std::uint64_t PngInflatedSize(std::uint64_t width, std::uint64_t height, int bitsPerPixel,
@@ -36,9 +47,12 @@ std::uint64_t PngInflatedSize(std::uint64_t width, std::uint64_t height, int bit
 // file is not whole (a chunk cut short, a CRC that does not match, no IEND),
 // its header is of a size IsDecodableSize refuses or of an invalid
 // combination, a palette image lacks its palette, a kept chunk is longer
-// than its kind can be, a critical chunk is unknown, or the image data
+// than its kind can be, a second palette or a palette image's palette of no
+// whole entries, a critical chunk is unknown, or the image data
 // inflate short of or past (by more than kPngInflateMargin) what the header
-// promises, or hold more than any encoder makes of it.
+// promises, do not end as a whole stream (its checksum among them), or hold
+// more than any encoder makes of it (flushing its stream
+// after every row, at any level, in chunks of any size).
 std::optional<CheckedImage> CheckPng(ImageInput& input);
 
 }  // namespace ornivel

@@ -46,6 +46,25 @@ TEST_P(CraftedShapeMake, EndsAsItsImageGives) {
   EXPECT_EQ(message, expected);
 }
 
+// At a size its images fit, a make of the shapes whose data run out before
+// their pixels do fails naming the file, as soon as its decode reaches the
+// end of the data.
+TEST_F(CraftedShapeMake, DataThatRunOutFailTheMakeWhereTheImagesFit) {
+  atlas->size = 8192;
+  for (const char* name : {"GifFrameWithoutData", "ProgressiveJpegCutShort", "BaselineJpegCutShort"}) {
+    for (const crafted::Shape& shape : crafted::Shapes()) {
+      if (std::string(shape.name) != name) continue;
+      const std::string path = dir.File("src/" + std::string(shape.fileName));
+      ASSERT_TRUE(shape.write(path)) << name;
+      std::string message;
+      if (CollectImages(message)) BuildAtlas(message);
+      FreeImages();
+      EXPECT_EQ(message, "Couldn't open source path '" + path + "'") << name;
+      std::filesystem::remove(path);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, CraftedShapeMake, ::testing::ValuesIn(crafted::Shapes()),
                          [](const ::testing::TestParamInfo<crafted::Shape>& info) { return std::string(info.param.name); });
 

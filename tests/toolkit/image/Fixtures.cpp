@@ -196,6 +196,20 @@ platform::BitmapHandle LibraryDecode(std::string_view bytes) {
   if (shape(actual.get()) != shape(expected.get())) {
     return ::testing::AssertionFailure() << shape(actual.get()) << " against " << shape(expected.get());
   }
+  // Indices mean what their palette and transparency table say.
+  const unsigned colours = FreeImage_GetColorsUsed(actual.get());
+  if (colours != FreeImage_GetColorsUsed(expected.get()) ||
+      (colours > 0 && std::memcmp(FreeImage_GetPalette(actual.get()), FreeImage_GetPalette(expected.get()),
+                                  colours * sizeof(RGBQUAD)) != 0)) {
+    return ::testing::AssertionFailure() << "the palettes differ";
+  }
+  const unsigned transparent = FreeImage_GetTransparencyCount(actual.get());
+  if (transparent != FreeImage_GetTransparencyCount(expected.get()) ||
+      (transparent > 0 && std::memcmp(FreeImage_GetTransparencyTable(actual.get()),
+                                      FreeImage_GetTransparencyTable(expected.get()), transparent) != 0)) {
+    return ::testing::AssertionFailure() << "the transparency tables differ: " << transparent << " against "
+                                         << FreeImage_GetTransparencyCount(expected.get()) << " entries";
+  }
   const unsigned rowBytes = FreeImage_GetLine(actual.get());
   for (unsigned y = 0; y < FreeImage_GetHeight(actual.get()); ++y) {
     if (std::memcmp(FreeImage_GetScanLine(actual.get(), y), FreeImage_GetScanLine(expected.get(), y),

@@ -99,8 +99,8 @@ std::string ZeroPng(const PngHeader& header);
 // (the format told by FreeImage from the content).
 platform::BitmapHandle LibraryDecode(std::string_view bytes);
 
-// Success when both bitmaps have one size, type and depth and the same bytes
-// on every row.
+// Success when both bitmaps have one size, type and depth, the same palette
+// and transparency table, and the same bytes on every row.
 ::testing::AssertionResult SamePixels(const platform::BitmapHandle& actual,
                                       const platform::BitmapHandle& expected);
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CraftedImages.h"
 #include "tests/toolkit/image/Fixtures.h"
 #include "toolkit/image/AnimationToolKit.h"
 #include "toolkit/image/ImageDecode.h"
@@ -62,34 +63,6 @@ void PutTable(test::ByteWriter& out, const std::vector<std::uint32_t>& colours) 
   }
 }
 
-// LZW data of minimum code size 8 that never grows past 9-bit codes: a
-// clear code before every 250 indices.
-std::string Lzw(const std::vector<std::uint8_t>& indices) {
-  std::string out;
-  std::uint32_t pending = 0;
-  int bits = 0;
-  auto put = [&](unsigned code) {
-    pending |= code << bits;
-    for (bits += 9; bits >= 8; bits -= 8) {
-      out.push_back(static_cast<char>(pending & 0xFF));
-      pending >>= 8;
-    }
-  };
-  put(256);
-  int run = 0;
-  for (const std::uint8_t index : indices) {
-    if (run == 250) {
-      put(256);
-      run = 0;
-    }
-    put(index);
-    ++run;
-  }
-  put(257);
-  if (bits > 0) out.push_back(static_cast<char>(pending & 0xFF));
-  return out;
-}
-
 // The rows of an interlaced frame in the order they are stored.
 std::vector<unsigned> RowOrder(unsigned height, bool interlaced) {
   std::vector<unsigned> rows;
@@ -126,7 +99,7 @@ std::string BuildGif(const GifPlan& plan) {
                                                 : frame.indices[y * frame.width + x]);
       }
     }
-    const std::string data = Lzw(indices);
+    const std::string data = crafted::GifLzw(indices);
     out.u8(8);
     for (std::size_t at = 0; at < data.size(); at += 255) {
       const std::string piece = data.substr(at, 255);

@@ -82,7 +82,7 @@ TEST_F(ImageBatch, EveryFileGivesAnImageOrNoneAreAsked) {
 }
 
 TEST_F(ImageBatch, TheDebugLogHearsTheFilesUpToTheFirstFailureOnTheCallingThread) {
-  // A JPEG whose scan has no data passes the gate, and FreeImage reports
+  // A JPEG whose scan has no data passes the gate, and the decoder reports
   // it while it decodes: one line for each such file, as it is decoded.
   const std::string jpeg = test::EncodeJpeg(*test::MakeImage(16, 8, [](int, int) { return test::Argb(255, 9, 9, 9); }));
   const std::size_t scan = jpeg.rfind("\xFF\xDA");
@@ -104,7 +104,7 @@ TEST_F(ImageBatch, TheDebugLogHearsTheFilesUpToTheFirstFailureOnTheCallingThread
   EXPECT_EQ(decoded.firstFailure, std::optional<std::size_t>(6));
   EXPECT_EQ(decoded.images.size(), 6u);
   ASSERT_EQ(lines.size(), 1u) << "the lines of file 20, after the first failure, are dropped";
-  EXPECT_TRUE(lines[0].starts_with("FreeImage: ")) << lines[0];
+  EXPECT_TRUE(lines[0].starts_with("libjpeg: ")) << lines[0];
   for (const std::thread::id thread : threads) EXPECT_EQ(thread, std::this_thread::get_id());
 }
 

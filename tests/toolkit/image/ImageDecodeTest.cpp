@@ -245,6 +245,12 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     false},
         PngDataCase{"NoImageData", [] { return test::BuildPng(kGrey16, ""); }, false},
+        PngDataCase{"StreamWithoutItsChecksum",
+                    [] {
+                      const std::string stream = test::Deflate(Rows(kGrey16, 8));
+                      return test::BuildPng(kGrey16, stream.substr(0, stream.size() - 4));
+                    },
+                    false},
         PngDataCase{"DataThatAreNoStream",
                     [] { return test::BuildPng(kGrey16, std::string(300, '\x5A')); }, false},
         PngDataCase{"PaletteOfSixteenBits",

@@ -50,6 +50,18 @@ std::string Palette(int entries) {
   return PngChunk("PLTE", colours);
 }
 
+// The PNG with chunks put right before its IEND chunk.
+std::string WithChunksBeforeEnd(const std::string& png, const std::string& chunks) {
+  return png.substr(0, png.size() - 12) + chunks + png.substr(png.size() - 12);
+}
+
+// Chromaticities: the white point and the red, green and blue primaries.
+std::string Chromaticities(std::uint32_t value) {
+  test::ByteWriter data;
+  for (int i = 0; i < 8; ++i) data.be32(value + 1000 * static_cast<std::uint32_t>(i));
+  return PngChunk("cHRM", data.bytes());
+}
+
 std::string Interlaced(int flags) {
   const auto image = test::MakeImage(13, 9, [](int x, int y) { return test::Argb(40 + 10 * y, 20 * x, 7 * y, 99); });
   return test::Encode(image->Bitmap(), FIF_PNG, flags);
@@ -107,6 +119,32 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"PaletteTransparent",
                  [] { return Png({7, 5, 8, 3, 0}, Palette(256) + PngChunk("tRNS", "\x10\x80\xFF")); }},
         KindCase{"Interlaced", [] { return Interlaced(PNG_INTERLACED); }},
+        KindCase{"GreyOfOneBitTransparent", [] { return Png({7, 5, 1, 0, 0}, PngChunk("tRNS", std::string("\0\1", 2))); }},
+        KindCase{"Grey16Transparent", [] { return Png({7, 5, 16, 0, 0}, PngChunk("tRNS", std::string("\0\7", 2))); }},
+        KindCase{"PaletteOfTwoBits", [] { return Png({7, 5, 2, 3, 0}, Palette(4)); }},
+        KindCase{"PaletteShorterThanItsIndices", [] { return Png({7, 5, 8, 3, 0}, Palette(5)); }},
+        KindCase{"GreyAlphaWithGamma", [] { return Png({7, 5, 8, 4, 0}, Gamma(100000)); }},
+        // tRNS chunks that libpng drops leave the image as without them.
+        KindCase{"GreyTransparencyOfTheWrongLength", [] { return Png({7, 5, 4, 0, 0}, PngChunk("tRNS", std::string("\0\7\0", 3))); }},
+        KindCase{"RgbTransparencyOfTheWrongLength", [] { return Png({7, 5, 8, 2, 0}, PngChunk("tRNS", std::string("\0\1\0\2\0", 5))); }},
+        KindCase{"TransparencyAfterTheImageData",
+                 [] { return WithChunksBeforeEnd(Png({7, 5, 4, 0, 0}), PngChunk("tRNS", std::string("\0\7", 2))); }},
+        KindCase{"SecondTransparency",
+                 [] { return Png({7, 5, 4, 0, 0}, PngChunk("tRNS", std::string("\0\7", 2)) + PngChunk("tRNS", std::string("\0\3", 2))); }},
+        KindCase{"PaletteTransparencyBeforeThePalette",
+                 [] { return Png({7, 5, 4, 3, 0}, PngChunk("tRNS", "\x10\x80\xFF") + Palette(16)); }},
+        KindCase{"EmptyPaletteTransparency", [] { return Png({7, 5, 4, 3, 0}, Palette(16) + PngChunk("tRNS", "")); }},
+        KindCase{"PaletteTransparencyLongerThanThePalette",
+                 [] { return Png({7, 5, 4, 3, 0}, Palette(16) + PngChunk("tRNS", std::string(17, '\x80'))); }},
+        KindCase{"PaletteTransparencyLongerThanTheDepthIndexes",
+                 [] { return Png({7, 5, 1, 3, 0}, Palette(4) + PngChunk("tRNS", std::string(3, '\x80'))); }},
+        KindCase{"TransparencyWithAnAlphaChannel", [] { return Png({7, 5, 8, 6, 0}, PngChunk("tRNS", std::string("\0\1\0\2\0\3", 6))); }},
+        // An invalid cHRM makes libpng drop the gamma as well; a valid one
+        // changes nothing.
+        KindCase{"GammaOfOneWithChromaticitiesOfZero", [] { return Png({7, 5, 8, 2, 0}, Gamma(100000) + PngChunk("cHRM", std::string(32, '\0'))); }},
+        KindCase{"GammaWithChromaticities", [] { return Png({7, 5, 8, 2, 0}, Gamma(45455) + Chromaticities(30000)); }},
+        KindCase{"ChromaticitiesOfTheWrongLength",
+                 [] { return Png({7, 5, 8, 2, 0}, Gamma(100000) + PngChunk("cHRM", std::string(31, '\0'))); }},
         KindCase{"PrivateChunk", [] { return Png({7, 5, 8, 6, 0}, PngChunk("prVt", std::string(5000, 'x'))); }, "prVt"}),
     test::CaseName<KindCase>);
 
