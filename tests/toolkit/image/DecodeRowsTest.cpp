@@ -153,6 +153,13 @@ TEST(DecodeRowsTest, HeadersTheDecoderRefusesAreNoImage) {
       {"sampling factor of 5", grey("", 0x15, 1)},
       {"scan of a component the frame lacks", grey("", 0x11, 2)},
       {"table found by fuzzing", test::ReadTestData("../../fuzz/corpus/image_decode/huffman-table-beyond-its-segment.jpg")},
+      {"GIF of an LZW code size of 11 bits", test::ReadTestData("../../fuzz/corpus/image_decode/lzw-code-size-of-eleven-bits.gif")},
+      {"GIF of an LZW code size of 9 bits",
+       [] {
+         std::string gif = crafted::GifOfOneFrame(4, 4, crafted::GifLzw(std::vector<std::uint8_t>(16, 1)));
+         gif[13 + 768 + 10] = '\x09';
+         return gif;
+       }()},
   };
   for (const auto& c : refused) EXPECT_FALSE(CheckImageBytes(c.file)) << c.name;
 }
