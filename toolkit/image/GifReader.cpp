@@ -106,9 +106,9 @@ class GifWalk {
     const int localBits = TableBits(flags);
     frame.tableBits = localBits ? localBits : globalBits_;
     if (!input_.Take(localBits ? 3 * (std::uint64_t{1} << localBits) : 0, copy)) return false;
-    // The LZW minimum code size (giflib takes none of 12 bits or more),
-    // then the data.
-    if (!input_.Take(1, copy) || static_cast<std::uint8_t>(copy.back()) >= 12) return false;
+    // The LZW minimum code size (giflib takes none above 8 bits), then the
+    // data.
+    if (!input_.Take(1, copy) || static_cast<std::uint8_t>(copy.back()) > 8) return false;
     const std::uint64_t pixels = std::uint64_t{frame.width} * frame.height;
     if (!SubBlocks(&copy, kLongestFrameDataBase + 4 * pixels)) return false;
     frame.imageEnd = copy.size();

@@ -62,7 +62,7 @@ int GifFrameBitsPerPixel(const GifFrameLayout& frame);
 // block is cut short, the screen
 // or a frame (one of no pixels counting as one pixel) has a size
 // IsDecodableSize refuses, a frame reaches past the screen (composing it
-// would write out of bounds), a frame's LZW code size is 12 bits or more,
+// would write out of bounds), a frame's LZW code size is above 8 bits,
 // or its image data are longer than any
 // encoder makes of its pixels.
 std::optional<CheckedImage> CheckGif(ImageInput& input);

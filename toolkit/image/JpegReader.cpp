@@ -41,16 +41,18 @@ constexpr std::uint8_t kRestartInterval = 0xDD;
 // Whether the decoder takes a table segment's body as it reads the
 // headers: Huffman tables of class 0 or 1 and slot 0 to 3, none of more
 // than 256 codes, filling the segment exactly; quantisation tables of slot
-// 0 to 3; a restart interval of two bytes.
+// 0 to 3, of 64 entries of one byte or (any precision but 0) two, filling
+// the segment exactly; a restart interval of two bytes.
 bool TableTaken(std::uint8_t marker, std::string_view body) {
   if (marker == kRestartInterval) return body.size() == 2;
   if (marker == kQuantisationTables) {
-    for (std::size_t at = 0; at < body.size();) {
+    std::size_t at = 0;
+    while (at < body.size()) {
       const std::uint8_t slot = ByteAt(body, at);
       if ((slot & 0x0F) >= 4) return false;
       at += 1 + 64 * ((slot >> 4) != 0 ? 2 : 1);
     }
-    return true;
+    return at == body.size();
   }
   if (marker == kHuffmanTables) {
     std::size_t at = 0;

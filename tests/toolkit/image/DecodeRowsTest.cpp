@@ -148,11 +148,21 @@ TEST(DecodeRowsTest, HeadersTheDecoderRefusesAreNoImage) {
       {"Huffman table of slot 4", grey(crafted::JpegSegment(0xC4, "\x04" + huffman.substr(1) + "\x01\x02"), 0x11, 1)},
       {"Huffman segment of a stray byte", grey(crafted::JpegSegment(0xC4, huffman + std::string("\x01\x02\x00", 3)), 0x11, 1)},
       {"quantisation table of slot 4", grey(crafted::JpegSegment(0xDB, "\x04" + quantisation.substr(1)), 0x11, 1)},
+      {"quantisation table of two-byte entries in 64 bytes",
+       grey(crafted::JpegSegment(0xDB, "\x10" + quantisation.substr(1)), 0x11, 1)},
+      {"quantisation segment of a stray byte", grey(crafted::JpegSegment(0xDB, quantisation + "\x01"), 0x11, 1)},
       {"restart interval of three bytes", grey(crafted::JpegSegment(0xDD, std::string("\0\4\0", 3)), 0x11, 1)},
       {"sampling factor of 0", grey("", 0x01, 1)},
       {"sampling factor of 5", grey("", 0x15, 1)},
       {"scan of a component the frame lacks", grey("", 0x11, 2)},
       {"table found by fuzzing", test::ReadTestData("../../fuzz/corpus/image_decode/huffman-table-beyond-its-segment.jpg")},
+      {"GIF of an LZW code size of 11 bits", test::ReadTestData("../../fuzz/corpus/image_decode/lzw-code-size-of-eleven-bits.gif")},
+      {"GIF of an LZW code size of 9 bits",
+       [] {
+         std::string gif = crafted::GifOfOneFrame(4, 4, crafted::GifLzw(std::vector<std::uint8_t>(16, 1)));
+         gif[13 + 768 + 10] = '\x09';
+         return gif;
+       }()},
   };
   for (const auto& c : refused) EXPECT_FALSE(CheckImageBytes(c.file)) << c.name;
 }
