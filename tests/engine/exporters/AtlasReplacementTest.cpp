@@ -21,6 +21,7 @@
 #include "engine/exporters/RegisterExporters.h"
 #include "tests/engine/build/ImageFixtures.h"
 #include "tests/engine/build/MakeFixture.h"
+#include "tests/engine/exporters/RealMakeFixture.h"
 #include "engine/exporters/AtlasOutput.h"
 #include "tests/engine/exporters/ExporterFixture.h"
 #include "tests/support/FailingFileCalls.h"
@@ -349,14 +350,9 @@ INSTANTIATE_TEST_SUITE_P(Exporters, FailedPutBack, ::testing::ValuesIn(kExporter
 // cut commit a failed put-back leaves: page 0 is the new one, the
 // description the earlier one, the earlier files kept under hidden names
 // and the record beside them.
-class CutCommit : public ::testing::Test {
+class CutCommit : public test::RealMakeFixture {
  protected:
-  void SetUp() override {
-    atlas = test::StartWithNewAtlas(dir);
-    RegisterExporters(exporters());
-    atlas->sourcePaths = {dir.File("sources")};
-  }
-  void TearDown() override { ResetMakeState(); }
+  CutCommit() : RealMakeFixture("sources") {}
 
   // The source folder holds two images told apart by `seed`.
   void Sources(int seed, int side = 20) {
@@ -381,8 +377,6 @@ class CutCommit : public ::testing::Test {
     return message;
   }
 
-  test::TempDir dir;
-  std::shared_ptr<TAtlas> atlas;
   const std::string out = dir.File("out");
 };
 

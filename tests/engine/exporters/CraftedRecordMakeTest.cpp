@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "engine/build/OutputNames.h"
-#include "engine/exporters/RegisterExporters.h"
 #include "platform/filesystem/StagedFile.h"
 #include "tests/engine/build/MakeFixture.h"
+#include "tests/engine/exporters/RealMakeFixture.h"
 #include "tests/support/FolderSnapshot.h"
 
 namespace ornivel {
@@ -58,12 +58,11 @@ std::string IdentityText(const std::string& path) {
 
 // The earlier atlas made in out, and what the new make writes into an
 // empty folder. Public, for the cases lay their files through it.
-class CraftedRecord : public ::testing::Test {
+class CraftedRecord : public test::RealMakeFixture {
  public:
+  CraftedRecord() : RealMakeFixture("sources") {}
   void SetUp() override {
-    atlas = test::StartWithNewAtlas(dir);
-    RegisterExporters(exporters());
-    atlas->sourcePaths = {dir.File("sources")};
+    RealMakeFixture::SetUp();
     std::filesystem::create_directories(dir.File("outside"));
     // The earlier atlas in out, then the files the new make writes into an
     // empty folder.
@@ -76,7 +75,6 @@ class CraftedRecord : public ::testing::Test {
     std::string ignored;
     record = OutputNamesFor(atlas->destinationPath, ignored)->CommitRecordPath();
   }
-  void TearDown() override { ResetMakeState(); }
 
   // The real make of the atlas into folder/a.xml; its message.
   std::string MakeInto(const std::string& folder) {
@@ -93,8 +91,6 @@ class CraftedRecord : public ::testing::Test {
     untouched[name] = bytes;
   }
 
-  test::TempDir dir;
-  std::shared_ptr<TAtlas> atlas;
   const std::string out = dir.File("out");
   std::string record;
   FolderSnapshot fresh;

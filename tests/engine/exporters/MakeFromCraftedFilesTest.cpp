@@ -11,29 +11,21 @@
 
 #include "engine/build/MakePipeline.h"
 #include "engine/build/MakeState.h"
-#include "engine/exporters/RegisterExporters.h"
 #include "tests/engine/build/ImageFixtures.h"
 #include "tests/engine/build/MakeFixture.h"
+#include "tests/engine/exporters/RealMakeFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace ornivel {
 namespace {
 
-class MakeFromCraftedFiles : public ::testing::Test {
+class MakeFromCraftedFiles : public test::RealMakeFixture {
  protected:
-  void SetUp() override {
-    atlas = test::StartWithNewAtlas(dir);
-    RegisterExporters(exporters());
-    atlas->sourcePaths = {dir.File("src")};
-  }
-  void TearDown() override { ResetMakeState(); }
+  MakeFromCraftedFiles() : RealMakeFixture("src") {}
 
   std::string Png(const std::string& name, const test::TestImage& image) const {
     return test::WriteSourcePng(dir, name, image);
   }
-
-  test::TempDir dir;
-  std::shared_ptr<TAtlas> atlas;
 };
 
 const test::TestImage kRed = test::MakeImage(4, 4, [](int, int) { return test::Argb(255, 255, 0, 0); });

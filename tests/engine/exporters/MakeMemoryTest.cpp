@@ -17,10 +17,10 @@
 
 #include "engine/build/MakePipeline.h"
 #include "engine/build/MakeState.h"
-#include "engine/exporters/RegisterExporters.h"
 #include "platform/filesystem/FileSystem.h"
 #include "tests/engine/build/ImageFixtures.h"
 #include "tests/engine/build/MakeFixture.h"
+#include "tests/engine/exporters/RealMakeFixture.h"
 #include "tests/support/TempDir.h"
 #include "toolkit/image/CheckedImage.h"
 #include "toolkit/image/ImageBatchLoad.h"
@@ -29,14 +29,9 @@
 namespace ornivel {
 namespace {
 
-class MakeMemory : public ::testing::Test {
+class MakeMemory : public test::RealMakeFixture {
  protected:
-  void SetUp() override {
-    atlas = test::StartWithNewAtlas(dir);
-    RegisterExporters(exporters());
-    atlas->sourcePaths = {dir.File("src")};
-  }
-  void TearDown() override { ResetMakeState(); }
+  MakeMemory() : RealMakeFixture("src") {}
 
   // One-bit black PNGs of side x side pixels, a few hundred bytes each.
   std::vector<std::string> OneBitCopies(int count, int side) {
@@ -51,9 +46,6 @@ class MakeMemory : public ::testing::Test {
     FreeImage_Unload(bitmap);
     return paths;
   }
-
-  test::TempDir dir;
-  std::shared_ptr<TAtlas> atlas;
 };
 
 TEST_F(MakeMemory, AMakeWhoseMeasuredSizesCannotFitFailsBeforeAnyDecode) {
