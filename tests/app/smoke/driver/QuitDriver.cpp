@@ -19,7 +19,9 @@
 // the time allowed is reported on standard error and ends the process with
 // status 3, so the test sees which one failed.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -230,8 +232,14 @@ Step ChooseInOpenRequester(QString path) {
               QTest::keyClick(field, Qt::Key_Backspace);
               QTest::keyClicks(field, path);
             }
-            // A completion list shown for the typed path takes the first
-            // Return; the step is tried again until the requester closes.
+            // A completion list shown for the typed path takes a Return
+            // meant for the requester, and on a loaded machine the list may
+            // come back after each one: it is closed first, as a user closes
+            // it, and the step is tried again until the requester closes.
+            if (QCompleter* completer = field->completer();
+                completer != nullptr && completer->popup() != nullptr && completer->popup()->isVisible()) {
+              completer->popup()->hide();
+            }
             QTest::keyClick(field, Qt::Key_Return);
             return !dialog->isVisible();
           }};
