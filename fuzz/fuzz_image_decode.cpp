@@ -15,10 +15,10 @@
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
-#include "toolkit/image/BitmapEdit.h"
-#include "toolkit/image/CheckedImage.h"
-#include "toolkit/image/ImageDecode.h"
 #include "toolkit/image/ImageToolKit.h"
+#include "toolkit/imagedecode/BitmapEdit.h"
+#include "toolkit/imagedecode/ImageDecode.h"
+#include "toolkit/imagegate/CheckedImage.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "toolkit/image/ImageInfo.h"
+#include "toolkit/imageinfo/ImageInfo.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ class FixtureTree {
   FixtureTree() {
     for (const char* header :
          {"platform/events/EventChain.h", "platform/text/TextConvert.h", "toolkit/text/Text.h",
-          "toolkit/image/ImageInfo.h", "engine/json/JSON.h", "engine/build/TAtlas.h", "engine/build/MakePipeline.h",
+          "toolkit/imageinfo/ImageInfo.h", "engine/json/JSON.h", "engine/build/TAtlas.h", "engine/build/MakePipeline.h",
           "engine/packer/QuorPacker.h", "engine/packer/QuorPackerRect.h", "app/gui/AutoMenu.h",
           "app/core/AppState.h", "app/project/P.h", "tests/support/TempDir.h"}) {
       folder_.Write(std::string("src/") + header, "#pragma once\n");
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         CrossingCase{"ToolkitIncludesApp", "toolkit/xml/X.h", "#include \"app/project/P.h\"", true},
         CrossingCase{"ToolkitIncludesPlatform", "toolkit/xml/X.h", "#include \"platform/text/TextConvert.h\"", false},
         CrossingCase{"EngineIncludesApp", "engine/build/X.cpp", "#include \"app/core/AppState.h\"", true},
-        CrossingCase{"EngineIncludesToolkit", "engine/build/X.cpp", "#include \"toolkit/image/ImageInfo.h\"", false},
+        CrossingCase{"EngineIncludesToolkit", "engine/build/X.cpp", "#include \"toolkit/imageinfo/ImageInfo.h\"", false},
         CrossingCase{"AppIncludesEveryLayer", "app/core/X.cpp", "#include \"engine/build/MakePipeline.h\"", false},
         CrossingCase{"LayerIncludesTests", "engine/build/X.cpp", "#include \"tests/support/TempDir.h\"", true},
         CrossingCase{"SpacesAroundTheHash", "engine/json/X.h", "  #  include \"app/core/AppState.h\"", true},

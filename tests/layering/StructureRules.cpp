@@ -26,24 +26,25 @@ constexpr std::string_view kFuzz = "fuzz/";
 }  // namespace
 
 const std::vector<OutsideLibrary>& OutsideLibraries() {
-  // The image formats are decoded and encoded under toolkit/image (every
-  // module whose folder begins so) and toolkit/png; web addresses are read
-  // by platform/http alone; the GUI is platform/gui, platform/dialogs and
-  // app/.
+  // The image formats are decoded under toolkit/imagedecode (the format
+  // libraries and FreeImage's decode), checked under toolkit/imagegate (zlib
+  // alone) and encoded under toolkit/png; the image toolkit itself
+  // (toolkit/image) holds FreeImage bitmaps. Web addresses are read by
+  // platform/http alone; the GUI is platform/gui, platform/dialogs and app/.
   static const std::vector<OutsideLibrary> libraries = {
       {"Qt", {"Qt6::"}, {"qt6/"}, {"libQt6", "libOpenGL.", "libGLX.", "libGL.", "libEGL.", "libxkbcommon"},
        {"platform/gui", "platform/dialogs", "app/", kTests, kBench}, true, {}},
       {"FreeImage", {"FreeImage::"}, {"FreeImage.h", "FreeImagePlus.h"}, {"libfreeimage"},
-       {"platform/pixmap", "toolkit/image", kTests, kBench, kFuzz}, false, {}},
+       {"platform/pixmap", "toolkit/image/", "toolkit/imagedecode/", kTests, kBench, kFuzz}, false, {}},
       {"libpng", {"PNG::", "PkgConfig::PNG", "PkgConfig::LIBPNG"}, {"png.h", "pngconf.h", "pnglibconf.h", "libpng16/"},
-       {"libpng"}, {"toolkit/image", "toolkit/png", kTests, kBench, kFuzz}, false, {"zlib"}},
+       {"libpng"}, {"toolkit/imagedecode/", "toolkit/png", kTests, kBench, kFuzz}, false, {"zlib"}},
       {"libjpeg", {"JPEG::", "PkgConfig::JPEG", "PkgConfig::LIBJPEG", "libjpeg-turbo::"},
        {"jpeglib.h", "jconfig.h", "jmorecfg.h", "jerror.h", "turbojpeg.h"}, {"libjpeg", "libturbojpeg"},
-       {"toolkit/image", kTests, kBench, kFuzz}, false, {}},
-      {"giflib", {"GIF::", "PkgConfig::GIF"}, {"gif_lib.h"}, {"libgif"}, {"toolkit/image", kTests, kBench, kFuzz},
-       false, {}},
-      {"zlib", {"ZLIB::"}, {"zlib.h", "zconf.h"}, {"libz."}, {"toolkit/image", "toolkit/png", kTests, kBench, kFuzz},
-       false, {}},
+       {"toolkit/imagedecode/", kTests, kBench, kFuzz}, false, {}},
+      {"giflib", {"GIF::", "PkgConfig::GIF"}, {"gif_lib.h"}, {"libgif"},
+       {"toolkit/imagedecode/", kTests, kBench, kFuzz}, false, {}},
+      {"zlib", {"ZLIB::"}, {"zlib.h", "zconf.h"}, {"libz."},
+       {"toolkit/image/", "toolkit/imagegate/", "toolkit/png", kTests, kBench, kFuzz}, false, {}},
       {"libcurl", {"CURL::"}, {"curl/"}, {"libcurl"}, {"platform/http", kTests, kBench, kFuzz}, false, {}},
       {"libxml2", {"LibXml2::"}, {"libxml2/", "libxml/"}, {"libxml2."}, {"toolkit/xml", kTests, kBench, kFuzz}, false,
        {"ICU"}},
@@ -74,6 +75,14 @@ const std::vector<ModuleWithout>& ModulesWithout() {
       {"ornivel_engine_packer", {"ICU", "PCRE2", "libcurl", "FreeImage", "libpng", "libjpeg", "giflib", "zlib"}},
       {"ornivel_engine_json", {"libcurl", "FreeImage"}},
       {"ornivel_platform_stream", {"libcurl"}},
+      // The gate checks a file's bytes without decoding them; only the
+      // header look-up (toolkit/imageinfo) opens web addresses, so the image
+      // toolkit and the make reach no HTTP library.
+      {"ornivel_toolkit_imagegate", {"libcurl", "FreeImage", "libpng", "libjpeg", "giflib"}},
+      {"ornivel_toolkit_imagedecode", {"libcurl"}},
+      {"ornivel_toolkit_image", {"libcurl"}},
+      {"ornivel_engine_build", {"libcurl"}},
+      {"ornivel_engine_exporters", {"libcurl"}},
   };
   return modules;
 }

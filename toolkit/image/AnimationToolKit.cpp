@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "toolkit/driver/SystemDriver.h"
-#include "toolkit/image/CheckedImage.h"
-#include "toolkit/image/GifPages.h"
 #include "toolkit/image/RefCounter.h"
+#include "toolkit/imagedecode/GifPages.h"
+#include "toolkit/imagegate/CheckedImage.h"
 
 namespace ornivel {
 

@@ -4,8 +4,6 @@
 
 #include <vector>
 
-#include "platform/http/PathStream.h"
-
 namespace ornivel {
 
 namespace {
@@ -48,7 +46,7 @@ std::uint32_t Crc32Stream(platform::Stream& stream, std::int64_t bufferSize) {
 }
 
 std::uint32_t Crc32File(const std::string& path) {
-  std::unique_ptr<platform::Stream> stream = platform::ReadStream(path);
+  std::unique_ptr<platform::Stream> stream = platform::ReadLocalStream(path);
   if (!stream) return kCrc32Start;
   const std::uint32_t crc = Crc32Stream(*stream, kCrc32DefaultBufferSize);
   stream->Close();

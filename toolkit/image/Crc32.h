@@ -3,7 +3,9 @@
 // returned WITHOUT the final inversion, so every value is the bitwise NOT of
 // the standard CRC-32 of the same bytes. The empty input gives 0xFFFFFFFF.
 // The arithmetic is zlib's, the one CRC-32 of the program (the PNG encoder
-// calls zlib directly, as it sits below this module).
+// and the PNG reader of the image gate call zlib directly, as they sit below
+// this module). Files are read from this machine: web addresses are not
+// opened here, so the image toolkit links no HTTP library.
 #pragma once
 
 #include <cstddef>

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "platform/text/DebugLog.h"
-#include "toolkit/image/BitmapEdit.h"
-#include "toolkit/image/ImageDecode.h"
-#include "toolkit/image/ImageInput.h"
+#include "toolkit/imagedecode/BitmapEdit.h"
+#include "toolkit/imagedecode/ImageDecode.h"
+#include "toolkit/imagegate/ImageInput.h"
 
 namespace ornivel {
 namespace {

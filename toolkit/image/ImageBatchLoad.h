@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/image/CheckedImage.h"
 #include "toolkit/image/ImageToolKit.h"
+#include "toolkit/imagegate/CheckedImage.h"
 #include "toolkit/parallel/SharedBudget.h"
 #include "toolkit/parallel/WorkerPool.h"
 

@@ -12,10 +12,10 @@
 #include "platform/state/ModuleState.h"
 #include "platform/text/TextConvert.h"
 #include "toolkit/callbacks/Callbacks.h"
-#include "toolkit/path/Path.h"
-#include "toolkit/image/BitmapEdit.h"
-#include "toolkit/image/ImageDecode.h"
 #include "toolkit/image/ImagePngEncode.h"
+#include "toolkit/imagedecode/BitmapEdit.h"
+#include "toolkit/imagedecode/ImageDecode.h"
+#include "toolkit/path/Path.h"
 
 namespace ornivel {
 

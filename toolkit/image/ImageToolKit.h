@@ -18,7 +18,7 @@
 #include "platform/pixmap/Pixmap.h"
 #include "toolkit/image/RefCounter.h"
 #include "toolkit/image/Toolkit.h"
-#include "toolkit/image/TrimEdges.h"
+#include "toolkit/imagedecode/TrimEdges.h"
 
 struct FIBITMAP;
 

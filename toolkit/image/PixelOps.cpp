@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "toolkit/image/BitmapEdit.h"
 #include "toolkit/image/Crc32.h"
 #include "toolkit/image/ImageToolKit.h"
+#include "toolkit/imagedecode/BitmapEdit.h"
 
 namespace ornivel {
 

@@ -22,9 +22,9 @@
 #include "tests/engine/build/MakeFixture.h"
 #include "tests/engine/exporters/RealMakeFixture.h"
 #include "tests/support/TempDir.h"
-#include "toolkit/image/CheckedImage.h"
 #include "toolkit/image/ImageBatchLoad.h"
-#include "toolkit/image/ImageDecode.h"
+#include "toolkit/imagedecode/ImageDecode.h"
+#include "toolkit/imagegate/CheckedImage.h"
 
 namespace ornivel {
 namespace {

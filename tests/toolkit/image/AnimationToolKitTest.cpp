@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ImageTestFiles.h"
 #include "tests/support/TempDir.h"
-#include "tests/toolkit/image/Fixtures.h"
 #include "toolkit/driver/SystemDriver.h"
-#include "toolkit/image/GifPages.h"
-#include "toolkit/image/ImageInfo.h"
+#include "toolkit/imagedecode/GifPages.h"
+#include "toolkit/imageinfo/ImageInfo.h"
 
 namespace ornivel {
 namespace {

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "tests/toolkit/image/Fixtures.h"
+#include "tests/support/ImageTestFiles.h"
 #include "toolkit/image/ImageToolKit.h"
 
 namespace ornivel {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ImageTestFiles.h"
 #include "tests/support/TempDir.h"
-#include "tests/toolkit/image/Fixtures.h"
 
 namespace ornivel {
 namespace {

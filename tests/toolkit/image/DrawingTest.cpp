@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/toolkit/image/Fixtures.h"
+#include "tests/support/ImageTestFiles.h"
 #include "toolkit/image/ImageToolKit.h"
 
 namespace ornivel {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ImageTestFiles.h"
 #include "tests/support/TempDir.h"
-#include "tests/toolkit/image/Fixtures.h"
 #include "toolkit/image/ImageBatchLoad.h"
-#include "toolkit/image/ImageDecode.h"
+#include "toolkit/imagedecode/ImageDecode.h"
 
 namespace ornivel {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/text/DebugLog.h"
+#include "tests/support/ImageTestFiles.h"
 #include "tests/support/TempDir.h"
-#include "tests/toolkit/image/Fixtures.h"
 #include "toolkit/image/ImageToolKit.h"
 
 namespace ornivel {

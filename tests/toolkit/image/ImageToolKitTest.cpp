@@ -15,9 +15,9 @@
 
 #include "tests/support/AllocationFailures.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ImageTestFiles.h"
 #include "tests/support/PipeOpener.h"
 #include "tests/support/TempDir.h"
-#include "tests/toolkit/image/Fixtures.h"
 #include "toolkit/image/ImagePngEncode.h"
 #include "toolkit/parallel/WorkerPool.h"
 

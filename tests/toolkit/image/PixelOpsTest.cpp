@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/toolkit/image/Fixtures.h"
+#include "tests/support/ImageTestFiles.h"
 #include "toolkit/image/Crc32.h"
 #include "toolkit/image/ImageToolKit.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ImageTestFiles.h"
 #include "tests/support/TempDir.h"
-#include "tests/toolkit/image/Fixtures.h"
 #include "toolkit/callbacks/Callbacks.h"
 #include "toolkit/image/RefCounter.h"
 

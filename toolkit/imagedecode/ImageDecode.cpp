@@ -1,0 +1,199 @@
+#include "toolkit/imagedecode/ImageDecode.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "toolkit/imagedecode/BitmapEdit.h"
+#include "toolkit/imagedecode/BitmapLayout.h"
+#include "toolkit/imagedecode/GifDecode.h"
+#include "toolkit/imagedecode/GifPages.h"
+#include "toolkit/imagedecode/JpegDecode.h"
+#include "toolkit/imagedecode/PngDecode.h"
+
+namespace ornivel {
+
+namespace {
+
+// The decoder of frame 0 decoded alone: a PNG, a JPEG, or a GIF of one
+// frame with pixels.
+std::unique_ptr<RowDecoder> SingleFrameDecoder(const CheckedImage& image) {
+  switch (image.format) {
+    case DecodableFormat::Png:
+      return std::make_unique<PngRows>(image.bytes);
+    case DecodableFormat::Jpeg:
+      return std::make_unique<JpegRows>(image.bytes);
+    case DecodableFormat::Gif:
+      if (image.composed() || image.gif.frames.empty()) return nullptr;
+      return std::make_unique<GifFrameRows>(image, image.gif.frames.front());
+    case DecodableFormat::None:
+      break;
+  }
+  return nullptr;
+}
+
+// Every row of a started decoder in a bitmap of its layout, made once the
+// first row came: data that give no row cost no bitmap.
+platform::BitmapHandle FillBitmap(RowDecoder& decoder) {
+  std::int64_t y = 0;
+  const std::uint8_t* row = decoder.NextRow(y);
+  if (!row) return nullptr;
+  platform::BitmapHandle bitmap =
+      AllocateBitmap(decoder.layout(), static_cast<int>(decoder.width()), static_cast<int>(decoder.height()));
+  if (!bitmap) return nullptr;
+  const auto rowBytes = static_cast<std::size_t>(decoder.layout().RowBytes(decoder.width()));
+  for (; row; row = decoder.NextRow(y)) {
+    std::memcpy(FreeImage_GetScanLine(bitmap.get(), static_cast<int>(decoder.height() - 1 - y)), row, rowBytes);
+  }
+  if (!decoder.Finish()) return nullptr;
+  return bitmap;
+}
+
+// Receives each 32-bit row of frame 0 once, with its row from the top.
+using Row32Sink = std::function<void(std::int64_t y, const BYTE* row)>;
+
+// The rows of a started decoder at 32 bits, as TakeAs32Bits converts its
+// whole bitmap: row by row, but for 16-bit grey (whose conversion scales by
+// the range of the whole image), which is decoded whole.
+bool ConvertedRows(RowDecoder& decoder, const Row32Sink& sink) {
+  RowsTo32 convert(decoder.layout(), static_cast<int>(decoder.width()));
+  if (!convert.IsReady()) {
+    const platform::BitmapHandle whole = TakeAs32Bits(FillBitmap(decoder));
+    if (!whole) return false;
+    for (std::int64_t y = 0; y < decoder.height(); ++y) {
+      sink(y, FreeImage_GetScanLine(whole.get(), static_cast<int>(decoder.height() - 1 - y)));
+    }
+    return true;
+  }
+  std::int64_t y = 0;
+  while (const std::uint8_t* row = decoder.NextRow(y)) {
+    const BYTE* converted = convert.Convert(row);
+    if (!converted) return false;
+    sink(y, converted);
+  }
+  return decoder.Finish();
+}
+
+// Frame 0 of a composed GIF at 32 bits: the screen in its background, the
+// frame's pixels laid on it where they are not transparent.
+bool ComposedFirstFrameRows(const CheckedImage& gif, const Row32Sink& sink) {
+  const std::int64_t width = gif.extent.width;
+  const std::uint32_t background = GifBackground(gif);
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(width), background);
+  const auto bytes = [&] { return reinterpret_cast<const BYTE*>(row.data()); };
+  const GifFrameLayout& frame = gif.gif.frames.front();
+  const bool drawn = frame.width > 0 && frame.height > 0;
+  for (std::int64_t y = 0; y < gif.extent.height; ++y) {
+    if (!drawn || y < frame.top || y >= std::int64_t{frame.top} + frame.height) sink(y, bytes());
+  }
+  if (!drawn) return true;
+  GifFrameIndices indices(gif, frame);
+  if (!indices.Start()) return false;
+  const GifPalette palette = GifFramePalette(indices);
+  std::int64_t y = 0;
+  while (const std::uint8_t* pixels = indices.NextRow(y)) {
+    std::fill(row.begin(), row.end(), background);
+    LayFrameRow(pixels, frame.width, indices.transparent(), palette, row.data() + frame.left);
+    sink(frame.top + y, bytes());
+  }
+  return indices.Finish();
+}
+
+bool FirstFrameRows(const CheckedImage& image, const Row32Sink& sink) {
+  if (image.composed()) return ComposedFirstFrameRows(image, sink);
+  const std::unique_ptr<RowDecoder> decoder = SingleFrameDecoder(image);
+  if (!decoder || !decoder->Start()) return false;
+  return ConvertedRows(*decoder, sink);
+}
+
+}  // namespace
+
+platform::BitmapHandle DecodeCheckedImage(const CheckedImage& image, int frame) {
+  // Only a GIF has frames to select.
+  if (frame < 0 || (image.format == DecodableFormat::Gif && frame >= image.frames())) return nullptr;
+  if (image.composed()) return GifPages(image, GifUse::OneFrame).ClonePage(frame);
+  const std::unique_ptr<RowDecoder> decoder = SingleFrameDecoder(image);
+  if (!decoder || !decoder->Start()) return nullptr;
+  return FillBitmap(*decoder);
+}
+
+platform::BitmapHandle DecodeImage(std::string_view bytes, int frame) {
+  const std::optional<CheckedImage> image = CheckImageBytes(bytes);
+  if (!image) return nullptr;
+  return DecodeCheckedImage(*image, frame);
+}
+
+bool DecodeTakesHeaders(const CheckedImage& image) {
+  if (image.composed()) {
+    return std::all_of(image.gif.frames.begin(), image.gif.frames.end(), [&](const GifFrameLayout& frame) {
+      return frame.width == 0 || frame.height == 0 || GifFrameIndices(image, frame).Start();
+    });
+  }
+  if (image.frames() == 0) return true;
+  const std::unique_ptr<RowDecoder> decoder = SingleFrameDecoder(image);
+  return decoder && decoder->Start() && decoder->width() == image.extent.width &&
+         decoder->height() == image.extent.height && decoder->layout().bitsPerPixel == image.bitsPerPixel;
+}
+
+std::optional<TrimProps> MeasureTransparentEdges(const CheckedImage& image) {
+  if (image.frames() == 0) return std::nullopt;
+  const std::int64_t width = image.extent.width;
+  std::int64_t left = width;
+  std::int64_t right = -1;
+  std::int64_t top = image.extent.height;
+  std::int64_t bottom = -1;
+  const bool read = FirstFrameRows(image, [&](std::int64_t y, const BYTE* row) {
+    std::int64_t first = 0;
+    while (first < width && row[4 * first + FI_RGBA_ALPHA] == 0) ++first;
+    if (first == width) return;
+    std::int64_t last = width - 1;
+    while (row[4 * last + FI_RGBA_ALPHA] == 0) --last;
+    left = std::min(left, first);
+    right = std::max(right, last);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  });
+  if (!read) return std::nullopt;
+  TrimProps trim{};
+  if (right < 0) {
+    trim[kTrimTop] = static_cast<std::int32_t>(image.extent.height);
+    return trim;
+  }
+  trim[kTrimHasContent] = 1;
+  trim[kTrimLeft] = static_cast<std::int32_t>(left);
+  trim[kTrimRight] = static_cast<std::int32_t>(width - 1 - right);
+  trim[kTrimTop] = static_cast<std::int32_t>(top);
+  trim[kTrimBottom] = static_cast<std::int32_t>(image.extent.height - 1 - bottom);
+  return trim;
+}
+
+platform::BitmapHandle DecodeCheckedRect(const CheckedImage& image, const ContentRect& rect) {
+  if (rect.width < 1 || rect.height < 1 || rect.x < 0 || rect.y < 0 || rect.x + rect.width > image.extent.width ||
+      rect.y + rect.height > image.extent.height || image.frames() == 0) {
+    return nullptr;
+  }
+  platform::BitmapHandle kept(FreeImage_Allocate(static_cast<int>(rect.width), static_cast<int>(rect.height), 32,
+                                                 FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+  if (!kept) return nullptr;
+  const auto keptBytes = static_cast<std::size_t>(4 * rect.width);
+  const bool read = FirstFrameRows(image, [&](std::int64_t y, const BYTE* row) {
+    if (y < rect.y || y >= rect.y + rect.height) return;
+    std::memcpy(FreeImage_GetScanLine(kept.get(), static_cast<int>(rect.height - 1 - (y - rect.y))), row + 4 * rect.x,
+                keptBytes);
+  });
+  if (!read) return nullptr;
+  return kept;
+}
+
+std::int64_t DecodeRectBytes(const CheckedImage& image, std::int64_t width, std::int64_t height) {
+  return MeasureEdgesBytes(image) + 4 * std::max<std::int64_t>(width, 0) * std::max<std::int64_t>(height, 0);
+}
+
+std::int64_t MeasureEdgesBytes(const CheckedImage& image) {
+  return static_cast<std::int64_t>(image.bytes.size()) + image.rowDecodeBytes;
+}
+
+}  // namespace ornivel

@@ -1,0 +1,61 @@
+// Decoding images: the copy a format's reader built of the parts it checked
+// (CheckedImage.h), never the file, decoded row by row through the format's
+// library (PngDecode.h, JpegDecode.h, GifDecode.h) into bitmaps of the
+// depths FreeImage gives those formats. A decode whose data run out before
+// its pixels do, or that its library reports trouble with, gives no image,
+// at the moment it does. Whole bitmaps are made here; trimming reads rows
+// as they come and keeps none or only a rectangle of them. Holding and
+// editing images is ImageToolKit.h.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/pixmap/FreeImageHandles.h"
+#include "toolkit/imagedecode/TrimEdges.h"
+#include "toolkit/imagegate/CheckedImage.h"
+
+namespace ornivel {
+
+// Decodes the checked copy. frame selects the frame of a GIF: composed as
+// during playback when image.composed(), else only frame 0 exists; it
+// selects nothing in other formats.
+// The bitmap has the size and depth the reader stated (extent,
+// bitsPerPixel; the caller converts it). Empty when frame is negative or
+// beyond the image's frames, or the decode failed. Threads may decode
+// distinct images side by side.
+platform::BitmapHandle DecodeCheckedImage(const CheckedImage& image, int frame);
+
+// The gate and the decode over bytes in memory: empty as well when the
+// gate refuses them.
+platform::BitmapHandle DecodeImage(std::string_view bytes, int frame);
+
+// Whether the libraries take the headers of the image as the reader stated
+// them, every one its decode reads before the pixel data: the size and the
+// depth of frame 0 decoded alone, or each frame with pixels of a composed
+// GIF. A decode of an image whose headers they take fails only on its data
+// (cut short, damaged).
+bool DecodeTakesHeaders(const CheckedImage& image);
+
+// Reads frame 0 (as a load gives it: a GIF composed as during playback) row
+// by row, holding a few rows at a time, and gives the fully transparent edges
+// of its 32-bit image: exactly what TransparentEdges gives on the whole 32-bit
+// decode. nullopt when the image gives no bitmap (its data run out before its
+// pixels, the library reports trouble, ...).
+std::optional<TrimProps> MeasureTransparentEdges(const CheckedImage& image);
+
+// Frame 0 decoded to 32 bits per pixel, keeping only `rect` (which lies
+// inside image.extent): the rows above and below and the columns beside it
+// are read and dropped, never held whole. Pixels are exactly those of the
+// same rectangle of the whole 32-bit decode. Empty when the decode fails or
+// rect is empty or outside the extent.
+platform::BitmapHandle DecodeCheckedRect(const CheckedImage& image, const ContentRect& rect);
+
+// The bytes a decode of `image` holds at its peak when it keeps only a rect
+// of width x height (the checked copy, the library's working rows/buffers and
+// the kept 32-bit rect), and the bytes MeasureTransparentEdges holds.
+std::int64_t DecodeRectBytes(const CheckedImage& image, std::int64_t width, std::int64_t height);
+std::int64_t MeasureEdgesBytes(const CheckedImage& image);
+
+}  // namespace ornivel

@@ -1,0 +1,199 @@
+#include "toolkit/imagedecode/PngDecode.h"
+
+#include <csetjmp>
+#include <cstring>
+
+#include "platform/text/DebugLog.h"
+
+namespace ornivel {
+
+namespace {
+
+// Keeps libpng's message for the debug log, then leaves the call.
+[[noreturn]] void FailDecode(png_structp png, png_const_charp message) {
+  static_cast<PngRows*>(png_get_error_ptr(png))->NoteError(message);
+  png_longjmp(png, 1);
+}
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+// The transforms that give FreeImage's layout of the header's kind; false
+// for a kind FreeImage does not decode.
+bool ConfigureTransforms(png_structp png, png_infop info, FREE_IMAGE_TYPE& type, int& passes) {
+  const int colourType = png_get_color_type(png, info);
+  const int depth = png_get_bit_depth(png, info);
+  const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  type = FIT_BITMAP;
+  switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY:
+      if (depth == 16) {
+        type = FIT_UINT16;
+        if (transparency) {
+          png_set_tRNS_to_alpha(png);
+          png_set_gray_to_rgb(png);
+          type = FIT_RGBA16;
+        }
+      } else if (depth == 2 || (transparency && depth < 8)) {
+        png_set_expand_gray_1_2_4_to_8(png);
+      }
+      break;
+    case PNG_COLOR_TYPE_RGB:
+      if (depth == 16) type = transparency ? FIT_RGBA16 : FIT_RGB16;
+      if (transparency) png_set_tRNS_to_alpha(png);
+      break;
+    case PNG_COLOR_TYPE_PALETTE:
+      if (depth == 2 || (transparency && depth < 8)) png_set_packing(png);
+      break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      if (depth == 16) type = FIT_RGBA16;
+      png_set_gray_to_rgb(png);
+      break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      if (depth == 16) type = FIT_RGBA16;
+      break;
+    default:
+      return false;
+  }
+  if (depth == 16) png_set_swap(png);
+  if (type == FIT_BITMAP && (colourType == PNG_COLOR_TYPE_RGB || colourType == PNG_COLOR_TYPE_RGB_ALPHA)) {
+    png_set_bgr(png);
+  }
+  // The file's gamma, for a screen of 2.2; none once libpng found the
+  // colour space invalid (an impossible cHRM among others).
+  double gamma = 0;
+  if (png_get_valid(png, info, PNG_INFO_gAMA) && png_get_gAMA(png, info, &gamma)) png_set_gamma(png, 2.2, gamma);
+  passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return true;
+}
+
+// The palette and transparency table FreeImage gives the decoded kind.
+void DescribeColours(png_structp png, png_infop info, BitmapLayout& layout) {
+  const int colourType = png_get_color_type(png, info);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+    png_bytep alpha = nullptr;
+    int count = 0;
+    png_color_16p colour = nullptr;
+    png_get_tRNS(png, info, &alpha, &count, &colour);
+    if (colourType == PNG_COLOR_TYPE_GRAY && colour) {
+      if (colour->gray < 256) {
+        layout.transparency.assign(256, 0xFF);
+        layout.transparency[colour->gray] = 0;
+      } else if (alpha && layout.bitsPerPixel <= 8) {
+        layout.transparency.assign(alpha, alpha + count);
+      }
+    } else if (colourType == PNG_COLOR_TYPE_PALETTE && alpha) {
+      layout.transparency.assign(alpha, alpha + count);
+    }
+  }
+  if (colourType == PNG_COLOR_TYPE_PALETTE) {
+    png_colorp entries = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &entries, &count);
+    for (int i = 0; i < count; ++i) {
+      RGBQUAD entry{};
+      entry.rgbRed = entries[i].red;
+      entry.rgbGreen = entries[i].green;
+      entry.rgbBlue = entries[i].blue;
+      layout.palette.push_back(entry);
+    }
+  } else if (colourType == PNG_COLOR_TYPE_GRAY && layout.bitsPerPixel <= 8) {
+    const int entries = 1 << layout.bitsPerPixel;
+    for (int i = 0; i < entries; ++i) {
+      RGBQUAD entry{};
+      entry.rgbRed = entry.rgbGreen = entry.rgbBlue = static_cast<BYTE>(i * 255 / (entries - 1));
+      layout.palette.push_back(entry);
+    }
+  }
+}
+
+}  // namespace
+
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
+  auto* rows = static_cast<PngRows*>(png_get_io_ptr(png));
+  if (count > rows->bytes_.size() - rows->position_) png_error(png, "the data end before the image does");
+  std::memcpy(out, rows->bytes_.data() + rows->position_, count);
+  rows->position_ += count;
+}
+
+PngRows::PngRows(std::string_view png) : bytes_(png) {}
+
+void PngRows::NoteError(const char* message) { error_ = message ? message : ""; }
+
+bool PngRows::Failed() {
+  failed_ = true;
+  platform::DebugLog("libpng: " + error_);
+  return false;
+}
+
+PngRows::~PngRows() {
+  if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
+}
+
+bool PngRows::Start() {
+  png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, FailDecode, IgnoreWarning);
+  if (!png_) return false;
+  info_ = png_create_info_struct(png_);
+  if (!info_) return false;
+  png_set_read_fn(png_, this, ReadPngBytes);
+  // The gate inflated the copy's image data whole and checked their
+  // Adler-32 on the way: checking it again changes no pixel.
+  png_set_option(png_, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+  FREE_IMAGE_TYPE type = FIT_BITMAP;
+  if (setjmp(png_jmpbuf(png_))) return Failed();
+  png_read_info(png_, info_);
+  if (!ConfigureTransforms(png_, info_, type, passes_)) return false;
+  width_ = png_get_image_width(png_, info_);
+  height_ = png_get_image_height(png_, info_);
+  layout_.type = type;
+  layout_.bitsPerPixel = png_get_bit_depth(png_, info_) * png_get_channels(png_, info_);
+  const int colourType = png_get_color_type(png_, info_);
+  if (type == FIT_BITMAP && (colourType == PNG_COLOR_TYPE_RGB || colourType == PNG_COLOR_TYPE_RGB_ALPHA)) {
+    layout_.redMask = FI_RGBA_RED_MASK;
+    layout_.greenMask = FI_RGBA_GREEN_MASK;
+    layout_.blueMask = FI_RGBA_BLUE_MASK;
+  }
+  layout_.transparent = layout_.bitsPerPixel == 32 && colourType == PNG_COLOR_TYPE_RGB_ALPHA;
+  DescribeColours(png_, info_, layout_);
+  rowBytes_ = png_get_rowbytes(png_, info_);
+  interlaced_ = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
+  rows_.assign(interlaced_ ? rowBytes_ * static_cast<std::size_t>(height_) : rowBytes_, 0);
+  return true;
+}
+
+bool PngRows::ReadAllPasses() {
+  if (setjmp(png_jmpbuf(png_))) return false;
+  for (int pass = 0; pass < passes_; ++pass) {
+    for (std::int64_t y = 0; y < height_; ++y) {
+      png_read_row(png_, rows_.data() + static_cast<std::size_t>(y) * rowBytes_, nullptr);
+    }
+  }
+  return true;
+}
+
+const std::uint8_t* PngRows::NextRow(std::int64_t& y) {
+  if (failed_ || !png_ || nextRow_ >= height_) return nullptr;
+  if (interlaced_) {
+    if (nextRow_ == 0 && !ReadAllPasses()) {
+      Failed();
+      return nullptr;
+    }
+    y = nextRow_++;
+    return rows_.data() + static_cast<std::size_t>(y) * rowBytes_;
+  }
+  if (setjmp(png_jmpbuf(png_))) {
+    Failed();
+    return nullptr;
+  }
+  png_read_row(png_, rows_.data(), nullptr);
+  y = nextRow_++;
+  return rows_.data();
+}
+
+bool PngRows::Finish() {
+  if (failed_ || !png_ || nextRow_ < height_) return false;
+  if (setjmp(png_jmpbuf(png_))) return Failed();
+  png_read_end(png_, info_);
+  return true;
+}
+
+}  // namespace ornivel

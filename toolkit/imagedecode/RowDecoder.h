@@ -1,0 +1,31 @@
+// What every format's row decoder gives: the layout of its rows once its
+// header is read, then its rows one at a time, each with its place, then
+// whether the whole image was read without trouble. The decoders are
+// PngDecode.h, JpegDecode.h and GifDecode.h; ImageDecode.h puts their rows
+// together.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/imagedecode/BitmapLayout.h"
+
+namespace ornivel {
+
+class RowDecoder {
+ public:
+  virtual ~RowDecoder() = default;
+  // Reads the header, up to the pixel data; false when the library takes
+  // no image of it.
+  virtual bool Start() = 0;
+  virtual const BitmapLayout& layout() const = 0;
+  virtual std::int64_t width() const = 0;
+  virtual std::int64_t height() const = 0;
+  // The next row in the layout, and in y its row from the top (rows may
+  // come in any order, each once); nullptr once the decode failed or every
+  // row was given. Valid until the next call.
+  virtual const std::uint8_t* NextRow(std::int64_t& y) = 0;
+  // True when every row was given and the data after them hold no error.
+  virtual bool Finish() = 0;
+};
+
+}  // namespace ornivel

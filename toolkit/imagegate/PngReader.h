@@ -1,0 +1,58 @@
+// The one reader of PNG files: walks the chunks once, from the signature to
+// the end chunk and no further, and builds the copy the image library
+// decodes. Kept are the chunks that make the pixels: IHDR, PLTE, IDAT and
+// IEND, and tRNS, gAMA, sRGB and cHRM, which change them (the decode applies
+// the gamma, an sRGB chunk overrides it, and an invalid cHRM makes libpng
+// drop both); each checked whole with its CRC. A tRNS chunk that libpng
+// drops (after the image data, a second one, of the wrong length, before a
+// palette or longer than it) and a cHRM of the wrong length are left out.
+// Every other ancillary chunk (text, colour profiles, Exif, time, ...) is
+// passed over unread; any other critical chunk makes the file no image. The
+// image data are inflated as they are read, and the file is no image once
+// they inflate past what the header promises by more than a small margin,
+// or end short of it. The gate over all formats is CheckedImage.h.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "toolkit/imagegate/CheckedImage.h"
+#include "toolkit/imagegate/ImageInput.h"
+
+namespace ornivel {
+
+// The bytes past the promised size that a PNG's image data may inflate to
+// before the file is no image (some encoders end the stream with a few
+// spare bytes).
+inline constexpr std::uint64_t kPngInflateMargin = 1024;
+
+// Bits per pixel of a PNG bit depth and colour type; 0 for a combination
+// the format does not allow.
+int PngBitsPerPixel(int depth, int colourType);
+
+// The filtered rows of a PNG's image data and the bytes they hold, over the
+// seven passes of Adam7 interlacing or one pass.
+struct PngPasses {
+  std::uint64_t bytes = 0;
+  std::uint64_t rows = 0;
+};
+PngPasses PngPassSizes(std::uint64_t width, std::uint64_t height, int bitsPerPixel, bool interlaced);
+
+// The bytes a PNG's inflated image data hold: per row a filter byte and the
+// row's pixels, over the seven passes of Adam7 interlacing or one pass.
+std::uint64_t PngInflatedSize(std::uint64_t width, std::uint64_t height, int bitsPerPixel,
+                              bool interlaced);
+
+// Walks a PNG from its signature (the input's first byte). Nothing when the
+// file is not whole (a chunk cut short, a CRC that does not match, no IEND),
+// its header is of a size IsDecodableSize refuses or of an invalid
+// combination, a palette image lacks its palette, a kept chunk is longer
+// than its kind can be, a second palette or a palette image's palette of no
+// whole entries, a critical chunk is unknown, or the image data
+// inflate short of or past (by more than kPngInflateMargin) what the header
+// promises, do not end as a whole stream (its checksum among them), or hold
+// more than any encoder makes of it (flushing its stream
+// after every row, at any level, in chunks of any size).
+std::optional<CheckedImage> CheckPng(ImageInput& input);
+
+}  // namespace ornivel
