@@ -82,9 +82,12 @@ void AppendMarker(std::string& copy, std::uint8_t marker, std::string_view body)
 
 // The JFIF segment's version, units and densities without its thumbnail;
 // nothing for an APP0 that is no JFIF segment (a JFXX thumbnail among them).
+// A major version other than 1 or 2 only makes the decoder warn, and any
+// warning ends a decode: the copy says version 1, which decodes the same.
 std::optional<std::string> JfifWithoutThumbnail(std::string_view body) {
   if (body.size() < 14 || body.substr(0, 5) != std::string_view("JFIF\0", 5)) return std::nullopt;
   std::string kept(body.substr(0, 12));
+  if (kept[5] != 1 && kept[5] != 2) kept[5] = 1;
   kept += std::string_view("\0\0", 2);
   return kept;
 }

@@ -30,6 +30,13 @@ std::string JfifWithThumbnail() {
   return crafted::JpegSegment(0xE0, body.bytes());
 }
 
+// A JFIF APP0 of version 0.01, which the decoder warns of.
+std::string JfifOfUnknownVersion() {
+  test::ByteWriter body;
+  body.text(std::string_view("JFIF\0", 5)).u8(0).u8(1).u8(0).be16(1).be16(1).u8(0).u8(0);
+  return crafted::JpegSegment(0xE0, body.bytes());
+}
+
 struct KindCase {
   const char* name;
   std::string (*file)();
@@ -71,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"Ycck", [] { return Fixture("jpeg-ycck.jpg"); }, 16, 8, 24},
         KindCase{"Exif", [] { return Fixture("jpeg-exif.jpg"); }, 16, 8, 24},
         KindCase{"ExifOrientation", [] { return Fixture("jpeg-exif-orientation.jpg"); }, 16, 8, 24},
+        KindCase{"JfifOfUnknownVersion",
+                 [] { return crafted::WithSegmentAfterFirst(Fixture("jpeg-baseline.jpg"), JfifOfUnknownVersion()); },
+                 16, 8, 24},
         KindCase{"JfifThumbnail", [] { return crafted::WithSegmentAfterFirst(Fixture("jpeg-baseline.jpg"), JfifWithThumbnail()); },
                  16, 8, 24},
         KindCase{"JfxxThumbnail",
