@@ -3,8 +3,10 @@
 // (8 KB each) for pages of at most 4096 x 4096, which no page can hold, a
 // 4 x 4 PNG followed by a sparse 3 GB tail, which the image ends long
 // before, and each crafted shape of tests/support/CraftedImages.h alone and
-// as sixteen copies. Then what a make holds of images that do fit: sixteen
-// one-bit 8180 x 8180 PNGs for pages of 8192, each filling a page, made with
+// as sixteen copies, with trimming off and on (an image too large for any
+// page is then read for its content, which may fit). Then what a make holds
+// of images that do fit: sixteen one-bit 8180 x 8180 PNGs for pages of
+// 8192, each filling a page, made with
 // splitting on (sixteen pages, within the budget and one page: goal under
 // 1.5 GB) and off (the measured sizes cannot share one page: goal under 2 s
 // and 256 MB), and sixteen links to one 16-bit RGBA 8192 x 4096 PNG stored
@@ -120,9 +122,9 @@ bool WriteFixtures() {
 }
 
 // One "Make This" of the folder into out/atlas.xml with pages of at most
-// side (kPageSide unless given), without trimming, splitting as asked; the
+// side (kPageSide unless given), splitting and trimming as asked; the
 // message it ends with.
-std::string MakeFolder(const std::string& folder, int side = kPageSide, int split = 1) {
+std::string MakeFolder(const std::string& folder, int side = kPageSide, int split = 1, int trim = 0) {
   ResetMakeState();
   RegisterExporters(exporters());
   auto atlas = std::make_shared<TAtlas>();
@@ -131,6 +133,7 @@ std::string MakeFolder(const std::string& folder, int side = kPageSide, int spli
   atlas->destinationPath = root() + "/out-" + folder + "/atlas.xml";
   atlas->size = side;
   atlas->multiplePages = atlas->multiplePagesReal = split;
+  atlas->trimImages = atlas->trimImagesReal = trim;
   currentAtlas() = atlas;
   std::string message;
   if (CollectImages(message)) BuildAtlas(message);
@@ -174,10 +177,12 @@ void Report(benchmark::State& state, const std::function<bool()>& make, const st
   state.counters["cpu_s"] = cost.cpuSeconds;
 }
 
-// The message a make of the shape's folder ends with: its outcome, or for a
-// file that gives no image the failure that names the first file read.
-bool EndsAsExpected(const std::string& message, const crafted::Shape& shape) {
-  if (*shape.outcome) return message == shape.outcome;
+// The message a make of the shape's folder ends with: its outcome (with
+// trimming or without), or for a file that gives no image the failure that
+// names the first file read.
+bool EndsAsExpected(const std::string& message, const crafted::Shape& shape, int trim) {
+  const char* outcome = trim && shape.trimmedOutcome ? shape.trimmedOutcome : shape.outcome;
+  if (*outcome) return message == outcome;
   return message.starts_with("Couldn't open source path '");
 }
 
@@ -195,8 +200,8 @@ void BM_MakeFourPixelsBeforeSparseTail(benchmark::State& state) {
   RunCase(state, "sparse", "Success!");
 }
 
-void RunShape(benchmark::State& state, const std::string& prefix, const crafted::Shape& shape) {
-  Report(state, [&] { return EndsAsExpected(MakeFolder(prefix + shape.name), shape); },
+void RunShape(benchmark::State& state, const std::string& prefix, const crafted::Shape& shape, int trim) {
+  Report(state, [&] { return EndsAsExpected(MakeFolder(prefix + shape.name, kPageSide, 1, trim), shape, trim); },
          "the make did not end as the shape's image gives");
 }
 
@@ -217,12 +222,15 @@ void BM_MakeSixteenLinksToOneWide16BitImage(benchmark::State& state) {
 // One case of each crafted shape alone and one of sixteen copies.
 void RegisterShapes() {
   for (const crafted::Shape& shape : crafted::Shapes()) {
-    for (const char* prefix : {"one-", "many-"}) {
-      benchmark::RegisterBenchmark((std::string("BM_MakeCrafted/") + prefix + shape.name).c_str(),
-                                   [prefix, &shape](benchmark::State& state) { RunShape(state, prefix, shape); })
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->Iterations(1);
+    for (int trim : {0, 1}) {
+      for (const char* prefix : {"one-", "many-"}) {
+        benchmark::RegisterBenchmark(
+            (std::string(trim ? "BM_MakeCraftedTrimmed/" : "BM_MakeCrafted/") + prefix + shape.name).c_str(),
+            [prefix, &shape, trim](benchmark::State& state) { RunShape(state, prefix, shape, trim); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+      }
     }
   }
 }

@@ -29,6 +29,9 @@ struct Shape {
   // no trimming, the XML exporter) ends with; "" when the file gives no
   // image (the make fails naming it).
   const char* outcome;
+  // The same with trimming on, where it differs (an image too large for a
+  // page whose content fits); nullptr where it is outcome.
+  const char* trimmedOutcome = nullptr;
 };
 
 const std::vector<Shape>& Shapes();

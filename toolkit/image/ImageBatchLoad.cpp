@@ -22,6 +22,10 @@ namespace {
 // be trimmed, their cut kept: reading one twice would cost more than
 // keeping it. Larger ones are only measured row by row.
 constexpr std::int64_t kDecodedOnMeasureBytes = std::int64_t{16} << 20;
+// Larger ones keep the rows of their content while they are measured, up to
+// this many bytes, so that content of a few rows in a large image is not
+// read twice.
+constexpr std::int64_t kKeptOnMeasureBytes = std::int64_t{8} << 20;
 
 std::size_t CopyHash(const CheckedImage& image) { return std::hash<std::string_view>{}(image.bytes); }
 
@@ -125,6 +129,17 @@ struct KeptRoom {
   std::atomic<std::int64_t> used{0};
 };
 
+// Keeps pixels of use to the caller (content that fits its pages) on the
+// budget, when the batch has room for them.
+bool KeepPixels(MeasuredSlot& slot, platform::BitmapHandle pixels, BudgetShare& share, KeptRoom& kept) {
+  const std::int64_t bytes = 4 * static_cast<std::int64_t>(FreeImage_GetWidth(pixels.get())) *
+                             static_cast<std::int64_t>(FreeImage_GetHeight(pixels.get()));
+  if (!Reserve(kept.used, kept.limit, bytes)) return false;
+  slot.pixels = std::move(pixels);
+  slot.entry.imageHold = BudgetHold(share, bytes);
+  return true;
+}
+
 // Checks and measures one file into its slot, keeping what the rule asks;
 // false when the file gives no image.
 bool MeasureInto(MeasuredSlot& slot, const std::string& path, const QuorImageKeepRule& rule,
@@ -135,10 +150,17 @@ bool MeasureInto(MeasuredSlot& slot, const std::string& path, const QuorImageKee
   // whole budget already runs alone.
   BudgetShare share(budget, static_cast<std::int64_t>(std::min<std::uint64_t>(
                                 input.Left(), static_cast<std::uint64_t>(budget.Limit()))));
-  std::optional<CheckedImage> checked = CheckImage(input);
+  // An image that is trimmed is read whole by the measure, which inflates
+  // a PNG's image data anyway: the gate leaves their check to it.
+  std::optional<CheckedImage> checked = CheckImage(input, ImageDataCheck::OnFirstDecode);
   if (!checked || checked->frames() == 0) return false;
   const std::int64_t copyBytes = static_cast<std::int64_t>(checked->bytes.size());
   share.Resize(copyBytes);
+  const bool trims = rule.trimEdges && checked->mayBeTransparent;
+  if (!trims) {
+    if (!CheckImageData(*checked)) return false;
+    checked->dataChecked = true;
+  }
   QuorBatchImage& entry = slot.entry;
   entry.width = static_cast<std::int32_t>(checked->extent.width);
   entry.height = static_cast<std::int32_t>(checked->extent.height);
@@ -146,7 +168,6 @@ bool MeasureInto(MeasuredSlot& slot, const std::string& path, const QuorImageKee
     return width <= rule.largestSide && height <= rule.largestSide;
   };
   const bool fits = ofUse(checked->extent.width, checked->extent.height);
-  const bool trims = rule.trimEdges && checked->mayBeTransparent;
   // An image of no use without a pixel that can be transparent has nothing
   // to trim: the reader's measure is all the caller needs.
   if (!fits && !trims) return true;
@@ -165,19 +186,25 @@ bool MeasureInto(MeasuredSlot& slot, const std::string& path, const QuorImageKee
       if (!whole) return false;
       entry.trim = TransparentEdges(whole.get());
       const ContentRect content = ContentRectOf(*entry.trim, entry.width, entry.height);
-      if (content.width > 0 && Reserve(kept.used, kept.limit, 4 * content.width * content.height)) {
-        slot.pixels = IsWhole(content, checked->extent)
-                          ? std::move(whole)
-                          : CopyRect(whole.get(), content.x, content.y, content.x + content.width,
-                                     content.y + content.height);
-        if (!slot.pixels) return false;
-        entry.imageHold = BudgetHold(share, 4 * content.width * content.height);
+      if (content.width > 0) {
+        platform::BitmapHandle cut = IsWhole(content, checked->extent)
+                                         ? std::move(whole)
+                                         : CopyRect(whole.get(), content.x, content.y, content.x + content.width,
+                                                    content.y + content.height);
+        if (!cut) return false;
+        KeepPixels(slot, std::move(cut), share, kept);
       }
     } else {
-      share.Resize(MeasureEdgesBytes(*checked));
-      entry.trim = MeasureTransparentEdges(*checked);
-      if (!entry.trim) return false;
+      share.Resize(MeasureContentBytes(*checked, kKeptOnMeasureBytes));
+      std::optional<MeasuredContent> measured = MeasureContent(*checked, kKeptOnMeasureBytes);
+      if (!measured) return false;
+      entry.trim = measured->trim;
+      const ContentRect content = ContentRectOf(*entry.trim, entry.width, entry.height);
+      if (measured->pixels && ofUse(content.width, content.height)) {
+        KeepPixels(slot, std::move(measured->pixels), share, kept);
+      }
     }
+    checked->dataChecked = true;
     origin->decodes = true;
     origin->content = ContentRectOf(*entry.trim, entry.width, entry.height);
     // Trimmed to nothing, or too large even trimmed: its pixels are never

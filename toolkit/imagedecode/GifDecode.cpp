@@ -153,6 +153,8 @@ GifFrameRows::GifFrameRows(const CheckedImage& gif, const GifFrameLayout& frame)
 
 bool GifFrameRows::Start() {
   if (!indices_.Start()) return false;
+  width_ = frame_.width;
+  height_ = frame_.height;
   layout_.bitsPerPixel = GifFrameBitsPerPixel(frame_);
   layout_.palette = indices_.colours();
   // A table of one entry for each colour the depth holds; none for a

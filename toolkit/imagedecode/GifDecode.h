@@ -68,16 +68,12 @@ class GifFrameRows final : public RowDecoder {
  public:
   GifFrameRows(const CheckedImage& gif, const GifFrameLayout& frame);
   bool Start() override;
-  const BitmapLayout& layout() const override { return layout_; }
-  std::int64_t width() const override { return frame_.width; }
-  std::int64_t height() const override { return frame_.height; }
   const std::uint8_t* NextRow(std::int64_t& y) override;
   bool Finish() override { return indices_.Finish(); }
 
  private:
   const GifFrameLayout& frame_;
   GifFrameIndices indices_;
-  BitmapLayout layout_;
   std::vector<std::uint8_t> packed_;
 };
 

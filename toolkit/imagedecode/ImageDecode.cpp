@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "toolkit/imagedecode/BitmapEdit.h"
 #include "toolkit/imagedecode/BitmapLayout.h"
@@ -23,7 +24,7 @@ namespace {
 std::unique_ptr<RowDecoder> SingleFrameDecoder(const CheckedImage& image) {
   switch (image.format) {
     case DecodableFormat::Png:
-      return std::make_unique<PngRows>(image.bytes);
+      return std::make_unique<PngRows>(image.bytes, !image.dataChecked);
     case DecodableFormat::Jpeg:
       return std::make_unique<JpegRows>(image.bytes);
     case DecodableFormat::Gif:
@@ -109,6 +110,78 @@ bool FirstFrameRows(const CheckedImage& image, const Row32Sink& sink) {
   return ConvertedRows(*decoder, sink);
 }
 
+// The content of an image kept while it is measured, row by row as the
+// decode gives them: from the first row with content on, each row cut to the
+// columns of that first row's content. Keeping stops for good, and what was
+// kept is let go, once a later row's content reaches beyond those columns,
+// rows come out of order (an interlaced GIF) or the rows take more than the
+// limit.
+class ContentRows {
+ public:
+  explicit ContentRows(std::int64_t limit) : limit_(limit), keeping_(limit > 0) {}
+
+  // Row y of 32-bit pixels, whose content lies in columns first to last
+  // (none when first > last).
+  void Take(std::int64_t y, const BYTE* row, std::int64_t first, std::int64_t last) {
+    if (!keeping_) return;
+    if (y < nextY_) return Stop();
+    nextY_ = y + 1;
+    if (rows_ == 0) {
+      if (first > last) return;
+      top_ = y;
+      left_ = first;
+      width_ = last - first + 1;
+    } else if (first <= last && (first < left_ || last >= left_ + width_)) {
+      return Stop();
+    } else if (y != top_ + rows_) {
+      return Stop();
+    }
+    const auto rowBytes = static_cast<std::size_t>(4 * width_);
+    const std::size_t needed = pixels_.size() + rowBytes;
+    if (static_cast<std::int64_t>(needed) > limit_) return Stop();
+    // The buffer grows within the limit, never past it.
+    if (pixels_.capacity() < needed) {
+      pixels_.reserve(static_cast<std::size_t>(
+          std::min<std::int64_t>(limit_, static_cast<std::int64_t>(std::max(needed, 2 * pixels_.capacity())))));
+    }
+    pixels_.insert(pixels_.end(), row + 4 * left_, row + 4 * (left_ + width_));
+    ++rows_;
+  }
+
+  // The content kept as a 32-bit bitmap, when it is the whole of rect (the
+  // content the measure found); nullptr when keeping stopped.
+  platform::BitmapHandle Bitmap(const ContentRect& rect) const {
+    if (!keeping_ || rows_ == 0 || rect.x != left_ || rect.width != width_ || rect.y != top_ ||
+        rect.height > rows_) {
+      return nullptr;
+    }
+    platform::BitmapHandle bitmap(FreeImage_Allocate(static_cast<int>(rect.width), static_cast<int>(rect.height), 32,
+                                                     FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+    if (!bitmap) return nullptr;
+    const auto rowBytes = static_cast<std::size_t>(4 * width_);
+    for (std::int64_t y = 0; y < rect.height; ++y) {
+      std::memcpy(FreeImage_GetScanLine(bitmap.get(), static_cast<int>(rect.height - 1 - y)),
+                  pixels_.data() + static_cast<std::size_t>(y) * rowBytes, rowBytes);
+    }
+    return bitmap;
+  }
+
+ private:
+  void Stop() {
+    keeping_ = false;
+    std::vector<std::uint8_t>().swap(pixels_);
+  }
+
+  const std::int64_t limit_;
+  bool keeping_;
+  std::int64_t nextY_ = 0;
+  std::int64_t top_ = 0;
+  std::int64_t left_ = 0;
+  std::int64_t width_ = 0;
+  std::int64_t rows_ = 0;
+  std::vector<std::uint8_t> pixels_;
+};
+
 }  // namespace
 
 platform::BitmapHandle DecodeCheckedImage(const CheckedImage& image, int frame) {
@@ -139,35 +212,45 @@ bool DecodeTakesHeaders(const CheckedImage& image) {
 }
 
 std::optional<TrimProps> MeasureTransparentEdges(const CheckedImage& image) {
+  std::optional<MeasuredContent> measured = MeasureContent(image, 0);
+  if (!measured) return std::nullopt;
+  return measured->trim;
+}
+
+std::optional<MeasuredContent> MeasureContent(const CheckedImage& image, std::int64_t keepBytes) {
   if (image.frames() == 0) return std::nullopt;
   const std::int64_t width = image.extent.width;
   std::int64_t left = width;
   std::int64_t right = -1;
   std::int64_t top = image.extent.height;
   std::int64_t bottom = -1;
+  ContentRows kept(keepBytes);
   const bool read = FirstFrameRows(image, [&](std::int64_t y, const BYTE* row) {
     std::int64_t first = 0;
     while (first < width && row[4 * first + FI_RGBA_ALPHA] == 0) ++first;
-    if (first == width) return;
     std::int64_t last = width - 1;
-    while (row[4 * last + FI_RGBA_ALPHA] == 0) --last;
+    while (last >= first && row[4 * last + FI_RGBA_ALPHA] == 0) --last;
+    kept.Take(y, row, first, last);
+    if (first > last) return;
     left = std::min(left, first);
     right = std::max(right, last);
     top = std::min(top, y);
     bottom = std::max(bottom, y);
   });
   if (!read) return std::nullopt;
-  TrimProps trim{};
+  MeasuredContent measured;
+  TrimProps& trim = measured.trim;
   if (right < 0) {
     trim[kTrimTop] = static_cast<std::int32_t>(image.extent.height);
-    return trim;
+    return measured;
   }
   trim[kTrimHasContent] = 1;
   trim[kTrimLeft] = static_cast<std::int32_t>(left);
   trim[kTrimRight] = static_cast<std::int32_t>(width - 1 - right);
   trim[kTrimTop] = static_cast<std::int32_t>(top);
   trim[kTrimBottom] = static_cast<std::int32_t>(image.extent.height - 1 - bottom);
-  return trim;
+  measured.pixels = kept.Bitmap(ContentRect{left, top, right - left + 1, bottom - top + 1});
+  return measured;
 }
 
 platform::BitmapHandle DecodeCheckedRect(const CheckedImage& image, const ContentRect& rect) {
@@ -190,6 +273,11 @@ platform::BitmapHandle DecodeCheckedRect(const CheckedImage& image, const Conten
 
 std::int64_t DecodeRectBytes(const CheckedImage& image, std::int64_t width, std::int64_t height) {
   return MeasureEdgesBytes(image) + 4 * std::max<std::int64_t>(width, 0) * std::max<std::int64_t>(height, 0);
+}
+
+std::int64_t MeasureContentBytes(const CheckedImage& image, std::int64_t keepBytes) {
+  // A growing buffer holds its old bytes while they move.
+  return MeasureEdgesBytes(image) + 2 * std::max<std::int64_t>(keepBytes, 0);
 }
 
 std::int64_t MeasureEdgesBytes(const CheckedImage& image) {

@@ -45,6 +45,20 @@ bool DecodeTakesHeaders(const CheckedImage& image);
 // pixels, the library reports trouble, ...).
 std::optional<TrimProps> MeasureTransparentEdges(const CheckedImage& image);
 
+// What MeasureContent finds: the transparent edges, and the pixels of the
+// content rectangle they leave when these could be kept on the way.
+struct MeasuredContent {
+  TrimProps trim{};
+  platform::BitmapHandle pixels;
+};
+
+// MeasureTransparentEdges, keeping on the way the 32-bit pixels of the
+// content it finds (exactly what DecodeCheckedRect gives of it) when these
+// take no more than keepBytes and the rows allow it: rows that come from the
+// top down, every row's content within the columns of the first row's. The
+// pixels are nullptr otherwise, and for an image without content.
+std::optional<MeasuredContent> MeasureContent(const CheckedImage& image, std::int64_t keepBytes);
+
 // Frame 0 decoded to 32 bits per pixel, keeping only `rect` (which lies
 // inside image.extent): the rows above and below and the columns beside it
 // are read and dropped, never held whole. Pixels are exactly those of the
@@ -57,5 +71,7 @@ platform::BitmapHandle DecodeCheckedRect(const CheckedImage& image, const Conten
 // the kept 32-bit rect), and the bytes MeasureTransparentEdges holds.
 std::int64_t DecodeRectBytes(const CheckedImage& image, std::int64_t width, std::int64_t height);
 std::int64_t MeasureEdgesBytes(const CheckedImage& image);
+// The bytes MeasureContent holds at its peak with keepBytes.
+std::int64_t MeasureContentBytes(const CheckedImage& image, std::int64_t keepBytes);
 
 }  // namespace ornivel

@@ -36,9 +36,6 @@ class JpegRows final : public RowDecoder {
   // first row (and reads every scan of a progressive or multi-scan image
   // then).
   bool Start() override;
-  const BitmapLayout& layout() const override { return layout_; }
-  std::int64_t width() const override { return width_; }
-  std::int64_t height() const override { return height_; }
 
   // The next row from the top, in the layout; nullptr once the decode
   // failed or every row was given.
@@ -64,9 +61,6 @@ class JpegRows final : public RowDecoder {
   bool started_ = false;
   bool failed_ = false;
   bool cmyk_ = false;
-  BitmapLayout layout_;
-  std::int64_t width_ = 0;
-  std::int64_t height_ = 0;
   std::vector<std::uint8_t> library_;
   std::vector<std::uint8_t> row_;
 };

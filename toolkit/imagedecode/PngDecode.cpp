@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/text/DebugLog.h"
+#include "toolkit/imagegate/PngReader.h"
 
 namespace ornivel {
 
@@ -14,7 +15,7 @@ namespace {
   static_cast<PngRows*>(png_get_error_ptr(png))->NoteError(message);
   png_longjmp(png, 1);
 }
-void IgnoreWarning(png_structp, png_const_charp) {}
+void NoteWarning(png_structp png, png_const_charp) { static_cast<PngRows*>(png_get_error_ptr(png))->NoteWarning(); }
 
 // The transforms that give FreeImage's layout of the header's kind; false
 // for a kind FreeImage does not decode.
@@ -115,9 +116,13 @@ void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
   rows->position_ += count;
 }
 
-PngRows::PngRows(std::string_view png) : bytes_(png) {}
+PngRows::PngRows(std::string_view png, bool checkData) : bytes_(png), checkData_(checkData) {}
 
 void PngRows::NoteError(const char* message) { error_ = message ? message : ""; }
+
+void PngRows::NoteWarning() {
+  if (started_) warnedOnData_ = true;
+}
 
 bool PngRows::Failed() {
   failed_ = true;
@@ -130,14 +135,14 @@ PngRows::~PngRows() {
 }
 
 bool PngRows::Start() {
-  png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, FailDecode, IgnoreWarning);
+  png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, FailDecode, ornivel::NoteWarning);
   if (!png_) return false;
   info_ = png_create_info_struct(png_);
   if (!info_) return false;
   png_set_read_fn(png_, this, ReadPngBytes);
-  // The gate inflated the copy's image data whole and checked their
-  // Adler-32 on the way: checking it again changes no pixel.
-  png_set_option(png_, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+  // Once the gate inflated the copy's image data whole and checked their
+  // Adler-32 on the way, checking it again changes no pixel.
+  if (!checkData_) png_set_option(png_, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   FREE_IMAGE_TYPE type = FIT_BITMAP;
   if (setjmp(png_jmpbuf(png_))) return Failed();
   png_read_info(png_, info_);
@@ -157,6 +162,7 @@ bool PngRows::Start() {
   rowBytes_ = png_get_rowbytes(png_, info_);
   interlaced_ = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
   rows_.assign(interlaced_ ? rowBytes_ * static_cast<std::size_t>(height_) : rowBytes_, 0);
+  started_ = true;
   return true;
 }
 
@@ -193,6 +199,14 @@ bool PngRows::Finish() {
   if (failed_ || !png_ || nextRow_ < height_) return false;
   if (setjmp(png_jmpbuf(png_))) return Failed();
   png_read_end(png_, info_);
+  // libpng reads what follows the last row only to warn of it: too much
+  // data, data after the stream's end in its chunk (the copy holds one), a
+  // checksum that fails there. Data it never warned of inflate to the
+  // promise and end as a whole stream.
+  if (checkData_ && warnedOnData_ && !PngImageDataWhole(bytes_)) {
+    error_ = "the image data do not end as the header promises";
+    return Failed();
+  }
   return true;
 }
 

@@ -7,7 +7,10 @@
 // 8-bit colour, and the file's gamma applied for a screen of 2.2. A decode
 // ends, as no image, the moment libpng reports an error: its data run out,
 // a row that does not inflate, a checksum; its message goes to the debug
-// log. Warnings change nothing.
+// log. Warnings change nothing, but for a copy whose image data the gate
+// left unchecked: libpng inflates them all the same, and a warning once the
+// pixel data begin (too much data, data after the stream's end, a checksum
+// read after the last row) has the data checked as the gate checks them.
 #pragma once
 
 #include <png.h>
@@ -24,17 +27,15 @@ namespace ornivel {
 
 class PngRows final : public RowDecoder {
  public:
-  // The PNG bytes, which must outlive the decoder.
-  explicit PngRows(std::string_view png);
+  // The PNG bytes, which must outlive the decoder; checkData when the gate
+  // left the image data unchecked (CheckedImage::dataChecked unset).
+  PngRows(std::string_view png, bool checkData);
   ~PngRows() override;
   PngRows(const PngRows&) = delete;
   PngRows& operator=(const PngRows&) = delete;
 
   // Reads up to the image data and sets up the transforms; false on error.
   bool Start() override;
-  const BitmapLayout& layout() const override { return layout_; }
-  std::int64_t width() const override { return width_; }
-  std::int64_t height() const override { return height_; }
 
   // The next row from the top, in the layout; nullptr once the decode
   // failed or every row was given. An interlaced image is decoded whole
@@ -45,6 +46,8 @@ class PngRows final : public RowDecoder {
   bool Finish() override;
   // Keeps the message of the error that ends the decode.
   void NoteError(const char* message);
+  // Notes a warning: one about the image data has them checked at Finish.
+  void NoteWarning();
 
  private:
   bool ReadAllPasses();
@@ -55,15 +58,15 @@ class PngRows final : public RowDecoder {
   std::size_t position_ = 0;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
-  BitmapLayout layout_;
-  std::int64_t width_ = 0;
-  std::int64_t height_ = 0;
   std::int64_t nextRow_ = 0;
   std::size_t rowBytes_ = 0;
   bool interlaced_ = false;
   int passes_ = 1;
   std::string error_;
   bool failed_ = false;
+  const bool checkData_;
+  bool started_ = false;
+  bool warnedOnData_ = false;
   // One row, or every row of an interlaced image.
   std::vector<std::uint8_t> rows_;
 

@@ -14,18 +14,23 @@ namespace ornivel {
 class RowDecoder {
  public:
   virtual ~RowDecoder() = default;
-  // Reads the header, up to the pixel data; false when the library takes
-  // no image of it.
+  // Reads the header, up to the pixel data, and sets the layout and size;
+  // false when the library takes no image of it.
   virtual bool Start() = 0;
-  virtual const BitmapLayout& layout() const = 0;
-  virtual std::int64_t width() const = 0;
-  virtual std::int64_t height() const = 0;
+  const BitmapLayout& layout() const { return layout_; }
+  std::int64_t width() const { return width_; }
+  std::int64_t height() const { return height_; }
   // The next row in the layout, and in y its row from the top (rows may
   // come in any order, each once); nullptr once the decode failed or every
   // row was given. Valid until the next call.
   virtual const std::uint8_t* NextRow(std::int64_t& y) = 0;
   // True when every row was given and the data after them hold no error.
   virtual bool Finish() = 0;
+
+ protected:
+  BitmapLayout layout_;
+  std::int64_t width_ = 0;
+  std::int64_t height_ = 0;
 };
 
 }  // namespace ornivel

@@ -29,11 +29,11 @@ bool CheckedImage::composed() const {
   return gif.frames.front().width == 0 || gif.frames.front().height == 0;
 }
 
-std::optional<CheckedImage> CheckImage(ImageInput& input) {
+std::optional<CheckedImage> CheckImage(ImageInput& input, ImageDataCheck check) {
   // Every format's signature fits the first block read.
   switch (DecodableFormatOf(input.Ahead())) {
     case DecodableFormat::Png:
-      return CheckPng(input);
+      return CheckPng(input, check);
     case DecodableFormat::Jpeg:
       return CheckJpeg(input);
     case DecodableFormat::Gif:
@@ -42,6 +42,10 @@ std::optional<CheckedImage> CheckImage(ImageInput& input) {
       break;
   }
   return std::nullopt;
+}
+
+bool CheckImageData(const CheckedImage& image) {
+  return image.dataChecked || image.format != DecodableFormat::Png || PngImageDataWhole(image.bytes);
 }
 
 std::optional<CheckedImage> CheckImageFile(const std::string& path) {

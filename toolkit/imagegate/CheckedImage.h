@@ -42,6 +42,12 @@ struct ImageExtent {
   std::int64_t height = 0;
 };
 
+// When the gate inflates a PNG's image data: as they are read, or not at
+// all, leaving them to the first decode, which inflates them anyway and
+// takes them only as the gate would (CheckImageData), so that an image read
+// whole to be measured is inflated once, not twice.
+enum class ImageDataCheck { OnRead, OnFirstDecode };
+
 // What a reader found in one file and what decoding it will give.
 struct CheckedImage {
   DecodableFormat format = DecodableFormat::None;
@@ -64,6 +70,11 @@ struct CheckedImage {
   // working rows and buffers (a progressive JPEG's coefficients, an
   // interlaced PNG's rows) and the rows turned to 32 bits.
   std::int64_t rowDecodeBytes = 0;
+  // False while a PNG's image data wait for their check
+  // (ImageDataCheck::OnFirstDecode): a decode then checks them as the gate
+  // would, and gives no image when they fail. The holder sets it once a
+  // decode gave an image or CheckImageData passed.
+  bool dataChecked = true;
   // JPEG: the number of scans.
   int scans = 0;
   // GIF: the blocks of the copy; the frames are those a decode can give.
@@ -80,8 +91,15 @@ struct CheckedImage {
 // Walks the input with the reader of its format. Nothing when the format is
 // none of PNG, JPEG and GIF, or its reader refuses the file: not whole, a
 // size beyond the limits, a structure the library would not decode as
-// checked, or work beyond the readers' bounds.
-std::optional<CheckedImage> CheckImage(ImageInput& input);
+// checked, or work beyond the readers' bounds. With OnFirstDecode the
+// refusals that only inflating a PNG's image data finds are left to
+// CheckImageData or the first decode.
+std::optional<CheckedImage> CheckImage(ImageInput& input, ImageDataCheck check = ImageDataCheck::OnRead);
+
+// The check CheckImage left undone, done now: whether the image data of a
+// PNG with dataChecked unset inflate as CheckImage requires of them. True
+// for every other image.
+bool CheckImageData(const CheckedImage& image);
 
 // CheckImage over the regular file at path, opened under exactly that name;
 // nothing as well when it cannot be opened or is no regular file.

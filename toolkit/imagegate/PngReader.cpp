@@ -202,6 +202,12 @@ std::uint32_t ChunkCrc(std::uint32_t crc, std::string_view bytes) {
       crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 }
 
+// The CRC of bytes whose first part has CRC first and whose last length
+// bytes have CRC second.
+std::uint32_t CombinedCrc(std::uint32_t first, std::uint32_t second, std::uint64_t length) {
+  return static_cast<std::uint32_t>(crc32_combine64(first, second, static_cast<z_off64_t>(length)));
+}
+
 // Reads the chunk's data and CRC after its head, appends all three to copy
 // and tests the CRC; false when the file cannot hold them or it fails.
 bool TakeChunk(ImageInput& input, std::string_view head, std::uint32_t length, std::string& copy) {
@@ -215,29 +221,80 @@ bool TakeChunk(ImageInput& input, std::string_view head, std::uint32_t length, s
   return true;
 }
 
-// Reads an IDAT chunk's data piece by piece into copy, inflating them as
-// they come, then its CRC; false when the file cannot hold it, the CRC does
-// not match, or the inflate stops (see InflateCount::Feed).
-bool TakeImageData(ImageInput& input, std::string_view head, std::uint32_t length, std::string& copy,
-                   InflateCount& inflater, std::uint64_t limit) {
+// The copy's chunk of image data that the next IDAT chunk of the file
+// continues: the copy holds consecutive IDAT chunks as one, so that a
+// decode reads any byte after the end of their stream as such.
+struct ImageDataChunk {
+  static constexpr std::size_t kNone = std::string::npos;
+  // Where its length stands in the copy; kNone once another chunk follows.
+  std::size_t lengthAt = kNone;
+  std::uint64_t length = 0;
+  std::uint32_t crc = 0;
+};
+
+// Reads an IDAT chunk's data piece by piece into the copy's chunk of image
+// data, inflating them as they come when there is an inflater, then its
+// CRC; false when the file cannot hold it, the CRC does not match, or the
+// inflate stops (see InflateCount::Feed).
+bool TakeImageData(ImageInput& input, std::uint32_t length, std::string& copy, ImageDataChunk& chunk,
+                   InflateCount* inflater, std::uint64_t limit) {
   if (std::uint64_t{length} + 4 > input.Left()) return false;
-  copy += head;
-  std::uint32_t crc = ChunkCrc(0, head.substr(4, 4));
+  const std::uint32_t typeCrc = ChunkCrc(0, "IDAT");
+  if (chunk.lengthAt == ImageDataChunk::kNone) {
+    chunk = ImageDataChunk{copy.size(), 0, typeCrc};
+    copy += std::string_view("\0\0\0\0IDAT", 8);
+  } else {
+    // Its CRC goes after the new data.
+    copy.resize(copy.size() - 4);
+  }
+  std::uint32_t dataCrc = 0;
   for (std::uint64_t left = length; left > 0;) {
     const std::size_t start = copy.size();
     const std::uint64_t piece = std::min(left, kDataPiece);
     if (!input.Take(piece, copy)) return false;
     const std::string_view data = std::string_view(copy).substr(start);
-    crc = ChunkCrc(crc, data);
-    if (!inflater.Feed(data, limit)) return false;
+    dataCrc = ChunkCrc(dataCrc, data);
+    if (inflater && !inflater->Feed(data, limit)) return false;
     left -= piece;
   }
-  const std::size_t crcAt = copy.size();
-  if (!input.Take(4, copy)) return false;
-  return crc == BigEndian32(copy, crcAt);
+  std::string crc;
+  if (!input.Take(4, crc) || CombinedCrc(typeCrc, dataCrc, length) != BigEndian32(crc, 0)) return false;
+  chunk.length += length;
+  chunk.crc = CombinedCrc(chunk.crc, dataCrc, length);
+  for (int i = 0; i < 4; ++i) copy[chunk.lengthAt + i] = static_cast<char>(chunk.length >> (24 - 8 * i));
+  platform::AppendBigEndian(copy, chunk.crc, 4);
+  return true;
+}
+
+// Whether the image data the inflater was fed end as a whole stream of at
+// least the promised bytes (Feed stopped those past the margin).
+bool ImageDataWhole(const InflateCount& inflater, const PngHeader& header) {
+  return inflater.count() >= header.promised && inflater.ended();
 }
 
 }  // namespace
+
+bool PngImageDataWhole(std::string_view copy) {
+  // The copy is the signature, then whole chunks CheckPng checked, the
+  // header first.
+  std::size_t at = kPngSignature.size();
+  if (copy.size() < at + 21) return false;
+  const std::optional<PngHeader> header = ReadHeader(copy.substr(at + 8, 13));
+  if (!header) return false;
+  InflateCount inflater;
+  while (at + 12 <= copy.size()) {
+    const std::uint32_t length = BigEndian32(copy, at);
+    const std::string_view type = copy.substr(at + 4, 4);
+    const std::string_view data = copy.substr(at + 8, length);
+    if (type == "IDAT") {
+      for (std::size_t piece = 0; piece < data.size(); piece += kDataPiece) {
+        if (!inflater.Feed(data.substr(piece, kDataPiece), header->promised + kPngInflateMargin)) return false;
+      }
+    }
+    at += std::size_t{length} + 12;
+  }
+  return ImageDataWhole(inflater, *header);
+}
 
 int PngBitsPerPixel(int depth, int colourType) {
   auto depthIn = [depth](std::initializer_list<int> allowed) {
@@ -279,7 +336,7 @@ PngPasses PngPassSizes(std::uint64_t width, std::uint64_t height, int bitsPerPix
   return total;
 }
 
-std::optional<CheckedImage> CheckPng(ImageInput& input) {
+std::optional<CheckedImage> CheckPng(ImageInput& input, ImageDataCheck check) {
   CheckedImage image;
   image.format = DecodableFormat::Png;
   std::string& copy = image.bytes;
@@ -293,6 +350,7 @@ std::optional<CheckedImage> CheckPng(ImageInput& input) {
   bool transparency = false;
   bool imageDataSeen = false;
   std::uint64_t imageData = 0;
+  ImageDataChunk imageDataChunk;
   InflateCount inflater;
   for (;;) {
     std::string head;
@@ -306,7 +364,8 @@ std::optional<CheckedImage> CheckPng(ImageInput& input) {
       imageDataSeen = true;
       imageData += length;
       if (imageData > LongestImageData(*header)) return std::nullopt;
-      if (!TakeImageData(input, head, length, copy, inflater, header->promised + kPngInflateMargin)) {
+      InflateCount* counted = check == ImageDataCheck::OnRead ? &inflater : nullptr;
+      if (!TakeImageData(input, length, copy, imageDataChunk, counted, header->promised + kPngInflateMargin)) {
         return std::nullopt;
       }
       continue;
@@ -329,6 +388,7 @@ std::optional<CheckedImage> CheckPng(ImageInput& input) {
     }
     const std::size_t dataAt = copy.size() + 8;
     if (!TakeChunk(input, head, length, copy)) return std::nullopt;
+    imageDataChunk = ImageDataChunk();
     const std::string_view data = std::string_view(copy).substr(dataAt, length);
     if (type == "IHDR") {
       header = ReadHeader(data);
@@ -343,7 +403,8 @@ std::optional<CheckedImage> CheckPng(ImageInput& input) {
       break;
     }
   }
-  if (inflater.count() < header->promised || !inflater.ended()) return std::nullopt;
+  if (check == ImageDataCheck::OnRead && !ImageDataWhole(inflater, *header)) return std::nullopt;
+  image.dataChecked = check == ImageDataCheck::OnRead;
 
   image.extent = header->extent;
   image.bitsPerPixel = DecodedBitsPerPixel(header->depth, header->colourType, transparency);

@@ -7,7 +7,8 @@
 // drops (after the image data, a second one, of the wrong length, before a
 // palette or longer than it) and a cHRM of the wrong length are left out.
 // Every other ancillary chunk (text, colour profiles, Exif, time, ...) is
-// passed over unread; any other critical chunk makes the file no image. The
+// passed over unread; any other critical chunk makes the file no image.
+// IDAT chunks that follow one another in the copy become one. The
 // image data are inflated as they are read, and the file is no image once
 // they inflate past what the header promises by more than a small margin,
 // or end short of it. The gate over all formats is CheckedImage.h.
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "toolkit/imagegate/CheckedImage.h"
 #include "toolkit/imagegate/ImageInput.h"
@@ -52,7 +54,15 @@ std::uint64_t PngInflatedSize(std::uint64_t width, std::uint64_t height, int bit
 // inflate short of or past (by more than kPngInflateMargin) what the header
 // promises, do not end as a whole stream (its checksum among them), or hold
 // more than any encoder makes of it (flushing its stream
-// after every row, at any level, in chunks of any size).
-std::optional<CheckedImage> CheckPng(ImageInput& input);
+// after every row, at any level, in chunks of any size). With
+// OnFirstDecode the image data are read and their CRCs checked but not
+// inflated: dataChecked is unset.
+std::optional<CheckedImage> CheckPng(ImageInput& input, ImageDataCheck check = ImageDataCheck::OnRead);
+
+// Whether the image data of a copy CheckPng built inflate to what its
+// header promises, within the margin, and end as a whole stream: the
+// check CheckPng leaves undone with OnFirstDecode.
+bool PngImageDataWhole(std::string_view copy);
+
 
 }  // namespace ornivel

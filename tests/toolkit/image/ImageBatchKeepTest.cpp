@@ -7,6 +7,7 @@
 // decoded again comes from the bytes that were measured.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "tests/support/TempDir.h"
 #include "toolkit/image/ImageBatchLoad.h"
 #include "toolkit/imagedecode/ImageDecode.h"
+#include "toolkit/imagegate/PngReader.h"
 
 namespace ornivel {
 namespace {
@@ -35,6 +37,16 @@ std::string FramedPng(int side, int margin) {
 std::string HoledPng(int side) {
   return test::EncodePng(*test::MakeImage(side, side, [](int x, int y) {
     return x == 3 && y == 3 ? Argb(0, 0, 0, 0) : Argb(255, x, y, 9);
+  }));
+}
+
+// Opaque content shaped as a diamond around the centre of a transparent
+// square: its rows widen downwards to the middle.
+std::string DiamondPng(int side) {
+  return test::EncodePng(*test::MakeImage(side, side, [=](int x, int y) {
+    const int half = side / 2;
+    const bool inside = std::abs(x - half) + std::abs(y - half) < half - 2;
+    return inside ? Argb(255, x, y, 9) : Argb(0, 0, 0, 0);
   }));
 }
 
@@ -117,8 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing can be transparent: no edges, and nothing decoded yet.
         KeepCase{"OpaqueOfUseHasNoEdges", [] { return OneBitPng(6, 3); }, Rule(8, true), std::pair{6, 3},
                  TrimProps{1, 0, 0, 0, 0}},
-        KeepCase{"TrimmedToUse", [] { return FramedPng(12, 2); }, Rule(8, true), std::pair{8, 8},
-                 TrimProps{1, 2, 2, 2, 2}},
+        // Too large as it is: read row by row for its edges, its content
+        // kept on the way.
+        KeepCase{"TrimmedToUseKeptOnMeasuring", [] { return FramedPng(12, 2); }, Rule(8, true), std::pair{8, 8},
+                 TrimProps{1, 2, 2, 2, 2}, true},
+        // Content whose rows widen below its first row cannot be kept on the
+        // way: decoded again from its origin.
+        KeepCase{"WideningContentDecodedAgain", [] { return DiamondPng(12); }, Rule(8, true), std::pair{7, 7},
+                 TrimProps{1, 3, 2, 3, 2}},
         KeepCase{"TooLargeEvenTrimmed", [] { return FramedPng(12, 1); }, Rule(8, true), std::nullopt,
                  TrimProps{1, 1, 1, 1, 1}},
         KeepCase{"WithoutEdgeTrimmingLetGo", [] { return FramedPng(12, 2); }, Rule(8, false), std::nullopt,
@@ -147,6 +165,38 @@ TEST_F(BatchOfLargeImages, AFileThatGivesNoImageFailsAsItWouldWhenKept) {
   ASSERT_EQ(batch.images.size(), 1u);
   EXPECT_FALSE(batch.images[0].image);
   EXPECT_EQ(batch.images[0].width, 12);
+}
+
+// The gate leaves a PNG's image data to the decode that measures it: data
+// that inflate past their promise fail on every path a batch takes, the
+// image measured whole or row by row, trimmed or not, of use or not.
+TEST_F(BatchOfLargeImages, ImageDataPastTheirPromiseFailOnEveryPath) {
+  const auto tooLong = [](const test::PngHeader& header) {
+    const std::uint64_t rows = PngInflatedSize(header.width, header.height,
+                                               PngBitsPerPixel(header.depth, header.colourType), false);
+    return test::BuildPng(header, test::Deflate(std::string(rows + kPngInflateMargin + 1, '\0')));
+  };
+  const std::string rgba = tooLong(test::PngHeader{12, 12, 8, 6, 0});
+  const std::string rgb = tooLong(test::PngHeader{12, 12, 8, 2, 0});
+  struct PathCase {
+    const char* what;
+    const std::string& file;
+    QuorImageKeepRule rule;
+  };
+  const PathCase cases[] = {
+      {"trimmed, measured whole", rgba, Rule(16, true)},
+      {"trimmed, measured row by row", rgba, Rule(8, true)},
+      {"untrimmed, of use", rgba, Rule(16, false)},
+      {"untrimmed, of no use", rgba, Rule(8, false)},
+      {"opaque, of no use", rgb, Rule(8, true)},
+  };
+  WorkerPool pool(2);
+  for (const PathCase& c : cases) {
+    SharedBudget budget(kDecodingByteBudget);
+    const QuorImageBatch batch = MeasureImageFiles({dir.Write("long.png", c.file)}, pool, c.rule, budget);
+    EXPECT_EQ(batch.firstFailure, std::optional<std::size_t>(0)) << c.what;
+    EXPECT_EQ(budget.Taken(), 0) << c.what;
+  }
 }
 
 TEST_F(BatchOfLargeImages, DecodesAndCopiesSideBySideHoldNoMoreThanTheBudget) {
