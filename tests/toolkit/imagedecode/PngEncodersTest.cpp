@@ -1,7 +1,10 @@
 // The bound on a PNG's compressed image data against the files real
 // encoders write: libpng flushing its stream after every row at every
-// level, zlib at every level in one-byte IDAT chunks, and files Pillow
-// wrote. Each is an image, with the pixels FreeImage gives the file.
+// level, zlib at every level in one-byte IDAT chunks, and files Pillow and
+// ImageMagick wrote. ImageMagick's keep the chunks it adds by default: gAMA
+// and cHRM, which the gate keeps, and bKGD, tIME and tEXt, which it skips,
+// as it skips the iCCP profile one of them holds. Each is an image, with the
+// pixels FreeImage gives the file.
 #include <png.h>
 #include <zlib.h>
 
@@ -90,6 +93,15 @@ TEST(PngEncodersTest, ZlibAtEveryLevelInOneByteChunks) {
 TEST(PngEncodersTest, FilesPillowWrote) {
   for (const char* name : {"pillow-grey-level0.png", "pillow-rgba-level9.png", "pillow-palette-transparent.png",
                            "pillow-rgb-optimized.png"}) {
+    ExpectImage(test::ReadTestData(std::string("image/") + name), name);
+  }
+}
+
+TEST(PngEncodersTest, FilesImageMagickWrote) {
+  for (const char* name : {"imagemagick-rgba-level0.png", "imagemagick-rgba-level9.png",
+                           "imagemagick-rgba-interlaced.png", "imagemagick-rgba16.png",
+                           "imagemagick-palette-transparent.png", "imagemagick-grey.png",
+                           "imagemagick-grey-alpha16.png", "imagemagick-rgba-profile.png"}) {
     ExpectImage(test::ReadTestData(std::string("image/") + name), name);
   }
 }
