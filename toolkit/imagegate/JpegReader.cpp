@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/bytes/ByteOrder.h"
 
@@ -147,6 +148,18 @@ class JpegWalk {
   }
   int components() const { return static_cast<int>(components_); }
 
+  // A colour transform the decoder does not know for the frame's components
+  // only makes it warn, and any warning ends a decode: the copy says the
+  // transform the decoder then assumes (YCbCr for three components, YCCK
+  // for four), which decodes the same.
+  void SettleAdobeTransforms() {
+    for (const std::size_t at : adobeTransforms_) {
+      const std::uint8_t transform = ByteAt(image_.bytes, at);
+      if (components_ == 3 && transform > 1) image_.bytes[at] = 1;
+      if (components_ == 4 && transform != 0 && transform != 2) image_.bytes[at] = 2;
+    }
+  }
+
   // The memory a row-by-row decode holds beside the copy: libjpeg's
   // working rows (an iMCU row of every component, kept twice for context),
   // the coefficients of a progressive or multi-scan image, one row of
@@ -180,7 +193,10 @@ class JpegWalk {
     if (marker == kAdobe) {
       // The decoder reads the first 12 bytes: "Adobe", version, flags and
       // the colour transform.
-      if (body.size() >= 12 && body.substr(0, 5) == "Adobe") AppendMarker(image_.bytes, marker, body.substr(0, 12));
+      if (body.size() >= 12 && body.substr(0, 5) == "Adobe") {
+        AppendMarker(image_.bytes, marker, body.substr(0, 12));
+        adobeTransforms_.push_back(image_.bytes.size() - 1);
+      }
       return true;
     }
     // A line count after the first scan, hierarchical expansion, reserved
@@ -280,6 +296,8 @@ class JpegWalk {
   bool frame_ = false;
   bool progressive_ = false;
   std::size_t components_ = 0;
+  // Where the colour transform of each Adobe segment stands in the copy.
+  std::vector<std::size_t> adobeTransforms_;
   // The frame's component ids.
   std::string componentIds_;
   // The fill bytes read so far: not kept, but data all the same.
@@ -293,6 +311,7 @@ std::optional<CheckedImage> CheckJpeg(ImageInput& input) {
   image.format = DecodableFormat::Jpeg;
   JpegWalk walk(input, image);
   if (!walk.Run()) return std::nullopt;
+  walk.SettleAdobeTransforms();
   image.bitsPerPixel = walk.components() == 1 ? 8 : 24;
   image.mayBeTransparent = false;
   image.decodeBytes = walk.DecodeBytes();

@@ -30,6 +30,20 @@ std::string JfifWithThumbnail() {
   return crafted::JpegSegment(0xE0, body.bytes());
 }
 
+// The JPEG with the colour transform of its Adobe segment set, or with an
+// Adobe segment of that transform in place of its first segment (its JFIF
+// APP0, which would make the decoder pass over the transform).
+std::string WithAdobeTransform(std::string jpeg, char transform) {
+  const std::size_t adobe = jpeg.find("Adobe");
+  if (adobe != std::string::npos) {
+    jpeg[adobe + 11] = transform;
+    return jpeg;
+  }
+  const std::size_t firstEnd = 4 + (static_cast<std::uint8_t>(jpeg[4]) << 8 | static_cast<std::uint8_t>(jpeg[5]));
+  return jpeg.substr(0, 2) + crafted::JpegSegment(0xEE, std::string("Adobe\0\x64\0\0\0\0", 11) + transform) +
+         jpeg.substr(firstEnd);
+}
+
 // A JFIF APP0 of version 0.01, which the decoder warns of.
 std::string JfifOfUnknownVersion() {
   test::ByteWriter body;
@@ -80,6 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"ExifOrientation", [] { return Fixture("jpeg-exif-orientation.jpg"); }, 16, 8, 24},
         KindCase{"JfifOfUnknownVersion",
                  [] { return crafted::WithSegmentAfterFirst(Fixture("jpeg-baseline.jpg"), JfifOfUnknownVersion()); },
+                 16, 8, 24},
+        // Transforms the decoder does not know for three and four components.
+        KindCase{"AdobeTransformUnknownForRgb",
+                 [] { return WithAdobeTransform(Fixture("jpeg-baseline.jpg"), '\xFD'); }, 16, 8, 24},
+        KindCase{"AdobeTransformUnknownForCmyk", [] { return WithAdobeTransform(Fixture("jpeg-cmyk.jpg"), '\x01'); },
                  16, 8, 24},
         KindCase{"JfifThumbnail", [] { return crafted::WithSegmentAfterFirst(Fixture("jpeg-baseline.jpg"), JfifWithThumbnail()); },
                  16, 8, 24},
