@@ -43,6 +43,13 @@ struct DataCase {
 std::string Stream() { return test::Deflate(Rows(kHeader)); }
 std::string Extra(std::size_t bytes) { return test::Deflate(Rows(kHeader) + std::string(bytes, '\x11')); }
 
+// The whole file with chunks put before its IEND.
+std::string WholeWithChunksBeforeEnd(const std::string& chunks) {
+  const std::string png = test::BuildPng(kHeader, Stream());
+  const std::size_t end = png.size() - 12;
+  return png.substr(0, end) + chunks + png.substr(end);
+}
+
 const DataCase kCases[] = {
     {"Whole", [] { return test::BuildPng(kHeader, Stream()); }, true},
     {"InOneByteChunks", [] { return test::BuildPng(kHeader, Stream(), 1); }, true},
@@ -63,22 +70,12 @@ const DataCase kCases[] = {
        return test::BuildPng(kHeader, stream.substr(0, stream.size() - 4));
      }, false},
     {"ByteAfterStreamEnd", [] { return test::BuildPng(kHeader, Stream() + "x"); }, false},
-    {"ChunkAfterStreamEnd", [] {
-       const std::string png = test::BuildPng(kHeader, Stream());
-       const std::size_t end = png.size() - 12;
-       return png.substr(0, end) + test::PngChunk("IDAT", "xyz") + png.substr(end);
-     }, false},
+    {"ChunkAfterStreamEnd", [] { return WholeWithChunksBeforeEnd(test::PngChunk("IDAT", "xyz")); }, false},
     {"ChunkAfterAnotherChunk", [] {
-       const std::string png = test::BuildPng(kHeader, Stream());
-       const std::size_t end = png.size() - 12;
-       return png.substr(0, end) + test::PngChunk("gAMA", std::string("\0\1\x86\xA0", 4)) +
-              test::PngChunk("IDAT", "xyz") + png.substr(end);
+       return WholeWithChunksBeforeEnd(test::PngChunk("gAMA", std::string("\0\1\x86\xA0", 4)) +
+                                       test::PngChunk("IDAT", "xyz"));
      }, false},
-    {"EmptyChunkAfterStreamEnd", [] {
-       const std::string png = test::BuildPng(kHeader, Stream());
-       const std::size_t end = png.size() - 12;
-       return png.substr(0, end) + test::PngChunk("IDAT", "") + png.substr(end);
-     }, true},
+    {"EmptyChunkAfterStreamEnd", [] { return WholeWithChunksBeforeEnd(test::PngChunk("IDAT", "")); }, true},
     {"InterlacedWhole", [] {
        constexpr test::PngHeader interlaced{16, 8, 8, 6, 1};
        // Adam7 rows of a 16 x 8 RGBA image: 2+2+4+4+8+8+16 pixels in
