@@ -4,21 +4,23 @@
 // 4 x 4 PNG followed by a sparse 3 GB tail, which the image ends long
 // before, and each crafted shape of tests/support/CraftedImages.h alone and
 // as sixteen copies, with trimming off and on (an image too large for any
-// page is then read for its content, which may fit). Then what a make holds
-// of images that do fit: sixteen one-bit 8180 x 8180 PNGs for pages of
-// 8192, each filling a page, made with
-// splitting on (sixteen pages, within the budget and one page: goal under
-// 1.5 GB) and off (the measured sizes cannot share one page: goal under 2 s
-// and 256 MB), and sixteen links to one 16-bit RGBA 8192 x 4096 PNG stored
-// without compression (268 MB), too wide for a page of 8192, whose copies
-// the budget counts (goal under 1.5 GB). Each make runs in a child process
-// of its own, so that its peak resident size is its own: the counters give
-// that peak (peak_MiB) and the CPU seconds of the whole make (cpu_s), and
-// the message the make ended with is checked. The files are written into a
-// temporary folder at start (the large ones are sparse, repeat one block or
-// are links) and removed at the end.
+// page is then read for its content, which may fit), and for the large PNGs
+// of one opaque pixel the CPU time of only inflating their data. Then what
+// a make holds of images that do fit: sixteen one-bit 8180 x 8180 PNGs for
+// pages of 8192, each filling a page, made with splitting on (sixteen pages,
+// within the budget and one page: goal under 1.5 GB) and off (the measured
+// sizes cannot share one page: goal under 2 s and 256 MB), and sixteen
+// links to one 16-bit RGBA 8192 x 4096 PNG stored without compression
+// (268 MB), too wide for a page of 8192, whose copies the budget counts
+// (goal under 1.5 GB). Each make runs in a child process of its own, so
+// that its peak resident size is its own: the counters give that peak
+// (peak_MiB) and the CPU seconds of the whole make (cpu_s), and the message
+// the make ended with is checked. The files are written into a temporary
+// folder at start (the large ones are sparse, repeat one block or are
+// links) and removed at the end.
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
@@ -205,6 +209,32 @@ void RunShape(benchmark::State& state, const std::string& prefix, const crafted:
          "the make did not end as the shape's image gives");
 }
 
+// Only inflating the image data of the shape's files (a PNG of one IDAT
+// chunk), with zlib alone: the least any decode of them costs, beside which
+// the trimmed make of the same folder is read.
+bool InflateFolder(const std::string& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(root() + "/" + folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t data = 8 + 25 + 8;
+    if (png.size() < data) return false;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(png.data() + data));
+    stream.avail_in = static_cast<uInt>(png.size() - data);
+    std::string out(65536, '\0');
+    int result = Z_OK;
+    while (result == Z_OK) {
+      stream.next_out = reinterpret_cast<Bytef*>(out.data());
+      stream.avail_out = static_cast<uInt>(out.size());
+      result = inflate(&stream, Z_NO_FLUSH);
+    }
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END) return false;
+  }
+  return true;
+}
+
 void BM_MakeSixteenPageFillingImagesSplit(benchmark::State& state) {
   RunCase(state, "page-filling", "Success!", kFullPageSide, 1);
 }
@@ -219,8 +249,21 @@ void BM_MakeSixteenLinksToOneWide16BitImage(benchmark::State& state) {
 
 }  // namespace
 
-// One case of each crafted shape alone and one of sixteen copies.
+// One case of each crafted shape alone and one of sixteen copies; for the
+// large PNGs of little content, their inflate alone beside.
 void RegisterShapes() {
+  for (const char* name : {"RgbaOneOpaquePixel", "Rgba16OneOpaquePixel"}) {
+    for (const char* prefix : {"one-", "many-"}) {
+      const std::string folder = std::string(prefix) + name;
+      benchmark::RegisterBenchmark(("BM_InflateOnly/" + folder).c_str(),
+                                   [folder](benchmark::State& state) {
+                                     Report(state, [&] { return InflateFolder(folder); }, "the data did not inflate");
+                                   })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(1);
+    }
+  }
   for (const crafted::Shape& shape : crafted::Shapes()) {
     for (int trim : {0, 1}) {
       for (const char* prefix : {"one-", "many-"}) {
