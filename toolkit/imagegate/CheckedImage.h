@@ -4,7 +4,7 @@
 // had when opened and no further than its image needs, and states what a
 // decode will give and cost. The library is handed only the copy the reader
 // builds of the parts it checked. The gate links no image library (zlib
-// alone, to inflate PNG data as they are read); decoding that copy is
+// alone, to inflate PNG data and check their CRCs); decoding that copy is
 // ImageDecode.h.
 #pragma once
 

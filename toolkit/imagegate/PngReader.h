@@ -8,10 +8,11 @@
 // palette or longer than it) and a cHRM of the wrong length are left out.
 // Every other ancillary chunk (text, colour profiles, Exif, time, ...) is
 // passed over unread; any other critical chunk makes the file no image.
-// IDAT chunks that follow one another in the copy become one. The
-// image data are inflated as they are read, and the file is no image once
-// they inflate past what the header promises by more than a small margin,
-// or end short of it. The gate over all formats is CheckedImage.h.
+// IDAT chunks that follow one another in the copy become one. The image
+// data are inflated as they are read (or left to the first decode), and
+// the file is no image once they inflate past what the header promises by
+// more than a small margin, or end short of it. The gate over all formats
+// is CheckedImage.h.
 #pragma once
 
 #include <cstdint>
