@@ -114,13 +114,14 @@ std::string PngChunk(std::string_view type, std::string_view data) {
   return chunk;
 }
 
-std::string PngHeader(std::uint32_t width, std::uint32_t height, int depth, int colourType) {
+std::string PngHeader(std::uint32_t width, std::uint32_t height, int depth, int colourType, bool interlaced = false) {
   std::string fields;
   Big32(fields, width);
   Big32(fields, height);
   fields += static_cast<char>(depth);
   fields += static_cast<char>(colourType);
-  fields += std::string(3, '\0');
+  fields += std::string(2, '\0');
+  fields += static_cast<char>(interlaced ? 1 : 0);
   return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", fields);
 }
 
@@ -209,6 +210,19 @@ bool InflateBomb(const std::string& path) {
 bool LargeSixteenBitPng(const std::string& path) {
   const std::uint64_t rows = std::uint64_t{8192} * (1 + 8192 * 8);
   return WriteFile(path, PngHeader(8192, 8192, 16, 6) + PngChunk("IDAT", DeflatedZeros(rows)) + PngChunk("IEND", ""));
+}
+
+// An interlaced RGBA PNG of 8192 x 8192, every pixel transparent: the
+// seven passes of Adam7, their rows all zero.
+bool LargeInterlacedRgbaPng(const std::string& path) {
+  constexpr std::uint64_t kSide = 8192;
+  // Each pass's columns and rows as fractions of the side: 1/8 x 1/8,
+  // 1/8 x 1/8, 1/4 x 1/8, 1/4 x 1/4, 1/2 x 1/4, 1/2 x 1/2, 1 x 1/2.
+  constexpr std::uint64_t kPasses[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+  std::uint64_t rows = 0;
+  for (const auto& pass : kPasses) rows += kSide / pass[1] * (1 + 4 * (kSide / pass[0]));
+  return WriteFile(path, PngHeader(8192, 8192, 8, 6, true) + PngChunk("IDAT", DeflatedZeros(rows)) +
+                             PngChunk("IEND", ""));
 }
 
 // A GIF of an 8192 x 8192 screen with two frames of no pixels.
@@ -378,6 +392,8 @@ const std::vector<Shape>& Shapes() {
        "Failed: Not enough space, increase the size!", "Success!"},
       {"LargeSixteenBitPng", "sixteen-bit.png", LargeSixteenBitPng, "Failed: Not enough space, increase the size!",
        "Success!"},
+      {"LargeInterlacedRgbaPng", "interlaced.png", LargeInterlacedRgbaPng,
+       "Failed: Not enough space, increase the size!", "Success!"},
       {"GifFrameWithoutData", "no-data.png", GifFrameWithoutData, "Failed: Not enough space, increase the size!"},
       {"ArithmeticJpegWithoutData", "arithmetic.jpg", ArithmeticJpegWithoutData, ""},
       {"ProgressiveJpegCutShort", "progressive-cut.jpg", ProgressiveJpegCutShort,

@@ -181,7 +181,8 @@ bool MeasureInto(MeasuredSlot& slot, const std::string& path, const QuorImageKee
   if (rule.trimEdges) entry.trim = TrimProps{1, 0, 0, 0, 0};
   if (trims) {
     if (fits && checked->decodeBytes <= kDecodedOnMeasureBytes) {
-      share.Resize(DecodeRectBytes(*checked, entry.width, entry.height));
+      // The whole decode, and the cut made of it.
+      share.Resize(checked->decodeBytes + 4 * checked->extent.width * checked->extent.height);
       platform::BitmapHandle whole = TakeAs32Bits(DecodeCheckedImage(*checked, 0));
       if (!whole) return false;
       entry.trim = TransparentEdges(whole.get());

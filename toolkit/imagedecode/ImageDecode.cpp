@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "toolkit/imagedecode/BitmapEdit.h"
@@ -53,19 +54,32 @@ platform::BitmapHandle FillBitmap(RowDecoder& decoder) {
   return bitmap;
 }
 
-// Receives each 32-bit row of frame 0 once, with its row from the top.
-using Row32Sink = std::function<void(std::int64_t y, const BYTE* row)>;
+// Pixels of frame 0 at 32 bits: of row y, at columns x0, x0 + step, ...
+// (count of them). A whole row is a run from 0 of step 1.
+struct PixelRun {
+  std::int64_t y = 0;
+  std::int64_t x0 = 0;
+  std::int64_t step = 1;
+  std::int64_t count = 0;
+  const BYTE* pixels = nullptr;
+};
+
+// Receives every pixel of frame 0 once, in runs.
+using Run32Sink = std::function<void(const PixelRun& run)>;
+
+// The run of a whole row.
+PixelRun WholeRow(std::int64_t y, std::int64_t width, const BYTE* pixels) { return PixelRun{y, 0, 1, width, pixels}; }
 
 // The rows of a started decoder at 32 bits, as TakeAs32Bits converts its
 // whole bitmap: row by row, but for 16-bit grey (whose conversion scales by
 // the range of the whole image), which is decoded whole.
-bool ConvertedRows(RowDecoder& decoder, const Row32Sink& sink) {
+bool ConvertedRows(RowDecoder& decoder, const Run32Sink& sink) {
   RowsTo32 convert(decoder.layout(), static_cast<int>(decoder.width()));
   if (!convert.IsReady()) {
     const platform::BitmapHandle whole = TakeAs32Bits(FillBitmap(decoder));
     if (!whole) return false;
     for (std::int64_t y = 0; y < decoder.height(); ++y) {
-      sink(y, FreeImage_GetScanLine(whole.get(), static_cast<int>(decoder.height() - 1 - y)));
+      sink(WholeRow(y, decoder.width(), FreeImage_GetScanLine(whole.get(), static_cast<int>(decoder.height() - 1 - y))));
     }
     return true;
   }
@@ -73,14 +87,14 @@ bool ConvertedRows(RowDecoder& decoder, const Row32Sink& sink) {
   while (const std::uint8_t* row = decoder.NextRow(y)) {
     const BYTE* converted = convert.Convert(row);
     if (!converted) return false;
-    sink(y, converted);
+    sink(WholeRow(y, decoder.width(), converted));
   }
   return decoder.Finish();
 }
 
 // Frame 0 of a composed GIF at 32 bits: the screen in its background, the
 // frame's pixels laid on it where they are not transparent.
-bool ComposedFirstFrameRows(const CheckedImage& gif, const Row32Sink& sink) {
+bool ComposedFirstFrameRows(const CheckedImage& gif, const Run32Sink& sink) {
   const std::int64_t width = gif.extent.width;
   const std::uint32_t background = GifBackground(gif);
   std::vector<std::uint32_t> row(static_cast<std::size_t>(width), background);
@@ -88,7 +102,7 @@ bool ComposedFirstFrameRows(const CheckedImage& gif, const Row32Sink& sink) {
   const GifFrameLayout& frame = gif.gif.frames.front();
   const bool drawn = frame.width > 0 && frame.height > 0;
   for (std::int64_t y = 0; y < gif.extent.height; ++y) {
-    if (!drawn || y < frame.top || y >= std::int64_t{frame.top} + frame.height) sink(y, bytes());
+    if (!drawn || y < frame.top || y >= std::int64_t{frame.top} + frame.height) sink(WholeRow(y, width, bytes()));
   }
   if (!drawn) return true;
   GifFrameIndices indices(gif, frame);
@@ -98,13 +112,40 @@ bool ComposedFirstFrameRows(const CheckedImage& gif, const Row32Sink& sink) {
   while (const std::uint8_t* pixels = indices.NextRow(y)) {
     std::fill(row.begin(), row.end(), background);
     LayFrameRow(pixels, frame.width, indices.transparent(), palette, row.data() + frame.left);
-    sink(frame.top + y, bytes());
+    sink(WholeRow(frame.top + y, width, bytes()));
   }
   return indices.Finish();
 }
 
-bool FirstFrameRows(const CheckedImage& image, const Row32Sink& sink) {
+// The pixels of an interlaced PNG at 32 bits, pass by pass as libpng
+// decodes them, holding one row: each pixel's conversion is that of the
+// whole image. 16-bit grey, whose conversion scales by the whole image's
+// range, is decoded whole.
+bool InterlacedPngRuns(const CheckedImage& png, const Run32Sink& sink) {
+  PngRows passes(png.bytes, !png.dataChecked, PngInterlace::ByPass);
+  if (!passes.Start()) return false;
+  if (!RowsTo32(passes.layout(), 1).IsReady()) {
+    PngRows whole(png.bytes, !png.dataChecked);
+    return whole.Start() && ConvertedRows(whole, sink);
+  }
+  std::optional<RowsTo32> convert;
+  std::int64_t convertWidth = 0;
+  PngPassRow place;
+  while (const std::uint8_t* row = passes.NextPassRow(place)) {
+    if (!convert || convertWidth != place.width) {
+      convert.emplace(passes.layout(), static_cast<int>(place.width));
+      convertWidth = place.width;
+    }
+    const BYTE* converted = convert->Convert(row);
+    if (!converted) return false;
+    sink(PixelRun{place.y, place.x0, place.step, place.width, converted});
+  }
+  return passes.Finish();
+}
+
+bool FirstFrameRows(const CheckedImage& image, const Run32Sink& sink) {
   if (image.composed()) return ComposedFirstFrameRows(image, sink);
+  if (image.format == DecodableFormat::Png && image.interlaced) return InterlacedPngRuns(image, sink);
   const std::unique_ptr<RowDecoder> decoder = SingleFrameDecoder(image);
   if (!decoder || !decoder->Start()) return false;
   return ConvertedRows(*decoder, sink);
@@ -120,11 +161,13 @@ class ContentRows {
  public:
   explicit ContentRows(std::int64_t limit) : limit_(limit), keeping_(limit > 0) {}
 
-  // Row y of 32-bit pixels, whose content lies in columns first to last
-  // (none when first > last).
-  void Take(std::int64_t y, const BYTE* row, std::int64_t first, std::int64_t last) {
+  // A run of 32-bit pixels whose content lies in its pixels first to last
+  // (none when first > last); only whole rows are kept.
+  void Take(const PixelRun& run, std::int64_t first, std::int64_t last) {
     if (!keeping_) return;
-    if (y < nextY_) return Stop();
+    if (run.step != 1 || run.x0 != 0 || run.y < nextY_) return Stop();
+    const std::int64_t y = run.y;
+    const BYTE* row = run.pixels;
     nextY_ = y + 1;
     if (rows_ == 0) {
       if (first > last) return;
@@ -225,17 +268,17 @@ std::optional<MeasuredContent> MeasureContent(const CheckedImage& image, std::in
   std::int64_t top = image.extent.height;
   std::int64_t bottom = -1;
   ContentRows kept(keepBytes);
-  const bool read = FirstFrameRows(image, [&](std::int64_t y, const BYTE* row) {
+  const bool read = FirstFrameRows(image, [&](const PixelRun& run) {
     std::int64_t first = 0;
-    while (first < width && row[4 * first + FI_RGBA_ALPHA] == 0) ++first;
-    std::int64_t last = width - 1;
-    while (last >= first && row[4 * last + FI_RGBA_ALPHA] == 0) --last;
-    kept.Take(y, row, first, last);
+    while (first < run.count && run.pixels[4 * first + FI_RGBA_ALPHA] == 0) ++first;
+    std::int64_t last = run.count - 1;
+    while (last >= first && run.pixels[4 * last + FI_RGBA_ALPHA] == 0) --last;
+    kept.Take(run, first, last);
     if (first > last) return;
-    left = std::min(left, first);
-    right = std::max(right, last);
-    top = std::min(top, y);
-    bottom = std::max(bottom, y);
+    left = std::min(left, run.x0 + first * run.step);
+    right = std::max(right, run.x0 + last * run.step);
+    top = std::min(top, run.y);
+    bottom = std::max(bottom, run.y);
   });
   if (!read) return std::nullopt;
   MeasuredContent measured;
@@ -261,11 +304,20 @@ platform::BitmapHandle DecodeCheckedRect(const CheckedImage& image, const Conten
   platform::BitmapHandle kept(FreeImage_Allocate(static_cast<int>(rect.width), static_cast<int>(rect.height), 32,
                                                  FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
   if (!kept) return nullptr;
-  const auto keptBytes = static_cast<std::size_t>(4 * rect.width);
-  const bool read = FirstFrameRows(image, [&](std::int64_t y, const BYTE* row) {
-    if (y < rect.y || y >= rect.y + rect.height) return;
-    std::memcpy(FreeImage_GetScanLine(kept.get(), static_cast<int>(rect.height - 1 - (y - rect.y))), row + 4 * rect.x,
-                keptBytes);
+  const bool read = FirstFrameRows(image, [&](const PixelRun& run) {
+    if (run.y < rect.y || run.y >= rect.y + rect.height) return;
+    BYTE* out = FreeImage_GetScanLine(kept.get(), static_cast<int>(rect.height - 1 - (run.y - rect.y)));
+    // The run's pixels from the first at or right of the rectangle's left
+    // edge, up to its right edge.
+    std::int64_t i = rect.x > run.x0 ? (rect.x - run.x0 + run.step - 1) / run.step : 0;
+    if (run.step == 1) {
+      const std::int64_t end = std::min(run.count, rect.x + rect.width - run.x0);
+      if (end > i) std::memcpy(out + 4 * (run.x0 + i - rect.x), run.pixels + 4 * i, static_cast<std::size_t>(4 * (end - i)));
+      return;
+    }
+    for (; i < run.count && run.x0 + i * run.step < rect.x + rect.width; ++i) {
+      std::memcpy(out + 4 * (run.x0 + i * run.step - rect.x), run.pixels + 4 * i, 4);
+    }
   });
   if (!read) return nullptr;
   return kept;

@@ -19,7 +19,7 @@ void NoteWarning(png_structp png, png_const_charp) { static_cast<PngRows*>(png_g
 
 // The transforms that give FreeImage's layout of the header's kind; false
 // for a kind FreeImage does not decode.
-bool ConfigureTransforms(png_structp png, png_infop info, FREE_IMAGE_TYPE& type, int& passes) {
+bool ConfigureTransforms(png_structp png, png_infop info, bool combinePasses, FREE_IMAGE_TYPE& type, int& passes) {
   const int colourType = png_get_color_type(png, info);
   const int depth = png_get_bit_depth(png, info);
   const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -62,7 +62,7 @@ bool ConfigureTransforms(png_structp png, png_infop info, FREE_IMAGE_TYPE& type,
   // colour space invalid (an impossible cHRM among others).
   double gamma = 0;
   if (png_get_valid(png, info, PNG_INFO_gAMA) && png_get_gAMA(png, info, &gamma)) png_set_gamma(png, 2.2, gamma);
-  passes = png_set_interlace_handling(png);
+  if (combinePasses) passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   return true;
 }
@@ -116,7 +116,8 @@ void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
   rows->position_ += count;
 }
 
-PngRows::PngRows(std::string_view png, bool checkData) : bytes_(png), checkData_(checkData) {}
+PngRows::PngRows(std::string_view png, bool checkData, PngInterlace passes)
+    : bytes_(png), checkData_(checkData), byPass_(passes == PngInterlace::ByPass) {}
 
 void PngRows::NoteError(const char* message) { error_ = message ? message : ""; }
 
@@ -146,7 +147,7 @@ bool PngRows::Start() {
   FREE_IMAGE_TYPE type = FIT_BITMAP;
   if (setjmp(png_jmpbuf(png_))) return Failed();
   png_read_info(png_, info_);
-  if (!ConfigureTransforms(png_, info_, type, passes_)) return false;
+  if (!ConfigureTransforms(png_, info_, !byPass_, type, passes_)) return false;
   width_ = png_get_image_width(png_, info_);
   height_ = png_get_image_height(png_, info_);
   layout_.type = type;
@@ -161,7 +162,9 @@ bool PngRows::Start() {
   DescribeColours(png_, info_, layout_);
   rowBytes_ = png_get_rowbytes(png_, info_);
   interlaced_ = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
-  rows_.assign(interlaced_ ? rowBytes_ * static_cast<std::size_t>(height_) : rowBytes_, 0);
+  const bool holdsAll = interlaced_ && !byPass_;
+  rows_.assign(holdsAll ? rowBytes_ * static_cast<std::size_t>(height_) : rowBytes_, 0);
+  passRowsLeft_ = interlaced_ ? static_cast<std::int64_t>(PngPassSizes(width_, height_, 1, true).rows) : height_;
   started_ = true;
   return true;
 }
@@ -176,8 +179,29 @@ bool PngRows::ReadAllPasses() {
   return true;
 }
 
+const std::uint8_t* PngRows::NextPassRow(PngPassRow& place) {
+  if (failed_ || !png_ || !interlaced_ || !byPass_ || passRowsLeft_ == 0) return nullptr;
+  // libpng gives the passes in order, passing over those of no pixels.
+  while (PNG_PASS_COLS(width_, pass_) == 0 || rowInPass_ >= static_cast<std::int64_t>(PNG_PASS_ROWS(height_, pass_))) {
+    if (++pass_ == 7) return nullptr;
+    rowInPass_ = 0;
+  }
+  if (setjmp(png_jmpbuf(png_))) {
+    Failed();
+    return nullptr;
+  }
+  png_read_row(png_, rows_.data(), nullptr);
+  place.y = PNG_PASS_START_ROW(pass_) + (rowInPass_ << PNG_PASS_ROW_SHIFT(pass_));
+  place.x0 = PNG_PASS_START_COL(pass_);
+  place.step = std::int64_t{1} << PNG_PASS_COL_SHIFT(pass_);
+  place.width = PNG_PASS_COLS(width_, pass_);
+  ++rowInPass_;
+  --passRowsLeft_;
+  return rows_.data();
+}
+
 const std::uint8_t* PngRows::NextRow(std::int64_t& y) {
-  if (failed_ || !png_ || nextRow_ >= height_) return nullptr;
+  if (failed_ || !png_ || nextRow_ >= height_ || (interlaced_ && byPass_)) return nullptr;
   if (interlaced_) {
     if (nextRow_ == 0 && !ReadAllPasses()) {
       Failed();
@@ -192,11 +216,12 @@ const std::uint8_t* PngRows::NextRow(std::int64_t& y) {
   }
   png_read_row(png_, rows_.data(), nullptr);
   y = nextRow_++;
+  --passRowsLeft_;
   return rows_.data();
 }
 
 bool PngRows::Finish() {
-  if (failed_ || !png_ || nextRow_ < height_) return false;
+  if (failed_ || !png_ || (interlaced_ && !byPass_ ? nextRow_ < height_ : passRowsLeft_ > 0)) return false;
   if (setjmp(png_jmpbuf(png_))) return Failed();
   png_read_end(png_, info_);
   // libpng reads what follows the last row only to warn of it: too much

@@ -25,11 +25,25 @@
 
 namespace ornivel {
 
+// How an interlaced image's rows are given: put together, each row whole
+// (every row held until the last pass), or each pass's rows as libpng
+// decodes them (one row held).
+enum class PngInterlace { Combined, ByPass };
+
+// Where the pixels of a row of one pass lie in the image: row y, columns
+// x0, x0 + step, ... (width of them).
+struct PngPassRow {
+  std::int64_t y = 0;
+  std::int64_t x0 = 0;
+  std::int64_t step = 1;
+  std::int64_t width = 0;
+};
+
 class PngRows final : public RowDecoder {
  public:
   // The PNG bytes, which must outlive the decoder; checkData when the gate
   // left the image data unchecked (CheckedImage::dataChecked unset).
-  PngRows(std::string_view png, bool checkData);
+  PngRows(std::string_view png, bool checkData, PngInterlace passes = PngInterlace::Combined);
   ~PngRows() override;
   PngRows(const PngRows&) = delete;
   PngRows& operator=(const PngRows&) = delete;
@@ -39,8 +53,14 @@ class PngRows final : public RowDecoder {
 
   // The next row from the top, in the layout; nullptr once the decode
   // failed or every row was given. An interlaced image is decoded whole
-  // before its first row is given.
+  // before its first row is given; nullptr at once when its passes are
+  // given ByPass.
   const std::uint8_t* NextRow(std::int64_t& y) override;
+  // Of an interlaced image decoded ByPass: the next row of the current
+  // pass, in the layout (place.width pixels of it), and where its pixels
+  // lie; nullptr once the decode failed or every row was given, and for any
+  // other image.
+  const std::uint8_t* NextPassRow(PngPassRow& place);
   // Reads what follows the image data; true when the decode came to its
   // end without an error.
   bool Finish() override;
@@ -62,12 +82,17 @@ class PngRows final : public RowDecoder {
   std::size_t rowBytes_ = 0;
   bool interlaced_ = false;
   int passes_ = 1;
+  int pass_ = 0;
+  std::int64_t rowInPass_ = 0;
+  // The rows libpng has still to give, over every pass.
+  std::int64_t passRowsLeft_ = 0;
   std::string error_;
   bool failed_ = false;
   const bool checkData_;
+  const bool byPass_;
   bool started_ = false;
   bool warnedOnData_ = false;
-  // One row, or every row of an interlaced image.
+  // One row, or every row of an interlaced image whose passes are Combined.
   std::vector<std::uint8_t> rows_;
 
   friend void ReadPngBytes(png_structp png, png_bytep out, png_size_t count);

@@ -67,14 +67,16 @@ struct CheckedImage {
   // library's bitmap and working buffers, and the conversion to 32 bits.
   std::int64_t decodeBytes = 0;
   // The memory a row-by-row decode holds beside the copy: the library's
-  // working rows and buffers (a progressive JPEG's coefficients, an
-  // interlaced PNG's rows) and the rows turned to 32 bits.
+  // working rows and buffers (a progressive JPEG's coefficients) and the
+  // rows turned to 32 bits.
   std::int64_t rowDecodeBytes = 0;
   // False while a PNG's image data wait for their check
   // (ImageDataCheck::OnFirstDecode): a decode then checks them as the gate
   // would, and gives no image when they fail. The holder sets it once a
   // decode gave an image or CheckImageData passed.
   bool dataChecked = true;
+  // PNG: the rows are interlaced (Adam7).
+  bool interlaced = false;
   // JPEG: the number of scans.
   int scans = 0;
   // GIF: the blocks of the copy; the frames are those a decode can give.

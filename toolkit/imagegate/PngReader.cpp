@@ -163,15 +163,14 @@ std::int64_t DecodeBytes(const CheckedImage& image, std::uint64_t rowBytes, bool
 }
 
 // The bytes a row-by-row decode holds beside the copy: libpng's two rows,
-// the transformed row, its one-row bitmap and 32-bit conversion; every row
-// of an interlaced image; a whole decode for 16-bit grey, whose conversion
-// to 32 bits needs the whole image.
-std::int64_t RowDecodeBytes(const CheckedImage& image, std::uint64_t rowBytes, bool interlaced, bool wholeDecode) {
+// the transformed row, its one-row bitmap and 32-bit conversion (an
+// interlaced image is read pass by pass, its rows no wider); a whole decode
+// for 16-bit grey, whose conversion to 32 bits needs the whole image.
+std::int64_t RowDecodeBytes(const CheckedImage& image, std::uint64_t rowBytes, bool wholeDecode) {
   const std::int64_t width = image.extent.width;
   if (wholeDecode) return image.decodeBytes - static_cast<std::int64_t>(image.bytes.size());
   const std::int64_t transformed = (width * image.bitsPerPixel + 7) / 8;
-  const std::int64_t rows = 2 * static_cast<std::int64_t>(rowBytes) + 2 * transformed + 4 * width;
-  return rows + (interlaced ? transformed * image.extent.height : 0);
+  return 2 * static_cast<std::int64_t>(rowBytes) + 2 * transformed + 4 * width;
 }
 
 // Whether libpng takes a tRNS chunk of length bytes: the first one, before
@@ -407,13 +406,13 @@ std::optional<CheckedImage> CheckPng(ImageInput& input, ImageDataCheck check) {
   image.dataChecked = check == ImageDataCheck::OnRead;
 
   image.extent = header->extent;
+  image.interlaced = header->interlaced;
   image.bitsPerPixel = DecodedBitsPerPixel(header->depth, header->colourType, transparency);
   image.mayBeTransparent = transparency || header->colourType == 4 || header->colourType == 6;
   const std::uint64_t rowBytes =
       (static_cast<std::uint64_t>(header->extent.width) * PngBitsPerPixel(header->depth, header->colourType) + 7) / 8;
   image.decodeBytes = DecodeBytes(image, rowBytes, header->interlaced);
-  image.rowDecodeBytes =
-      RowDecodeBytes(image, rowBytes, header->interlaced, image.bitsPerPixel == 16 && header->colourType == 0);
+  image.rowDecodeBytes = RowDecodeBytes(image, rowBytes, image.bitsPerPixel == 16 && header->colourType == 0);
   return image;
 }
 

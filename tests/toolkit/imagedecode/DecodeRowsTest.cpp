@@ -205,13 +205,13 @@ std::string Png(const std::shared_ptr<QuorImageToolKit>& image, int flags = PNG_
   return test::Encode(image->Bitmap(), FIF_PNG, flags);
 }
 
-std::string ConvertedPng(const std::shared_ptr<QuorImageToolKit>& image, FREE_IMAGE_TYPE type) {
+std::string ConvertedPng(const std::shared_ptr<QuorImageToolKit>& image, FREE_IMAGE_TYPE type, int flags = PNG_DEFAULT) {
   const platform::BitmapHandle converted(FreeImage_ConvertToType(image->Bitmap(), type, TRUE));
-  return test::Encode(converted.get(), FIF_PNG, PNG_DEFAULT);
+  return test::Encode(converted.get(), FIF_PNG, flags);
 }
 
 // A palette image whose index 0 is transparent, and a block of index 1.
-std::string PaletteWithTransparency(int bits) {
+std::string PaletteWithTransparency(int bits, int flags = PNG_DEFAULT) {
   const platform::BitmapHandle bitmap(FreeImage_Allocate(37, 23, bits));
   FreeImage_GetPalette(bitmap.get())[1].rgbRed = 200;
   for (int y = 5; y < 9; ++y) {
@@ -224,7 +224,7 @@ std::string PaletteWithTransparency(int bits) {
   }
   BYTE table[2] = {0, 255};
   FreeImage_SetTransparencyTable(bitmap.get(), table, 2);
-  return test::Encode(bitmap.get(), FIF_PNG, PNG_DEFAULT);
+  return test::Encode(bitmap.get(), FIF_PNG, flags);
 }
 
 // A GIF of a 30 x 20 screen whose first frame (5, 3, 9 x 6) has a
@@ -273,7 +273,19 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RowTrimTest,
     ::testing::Values(
         TrimCase{"Rgba", [] { return Png(Block(40, 30, 7, 4, 12, 9)); }},
+        // Interlaced images are read pass by pass: pixels of every pass, of
+        // packed depths, 16 bits and images too small for some passes.
         TrimCase{"RgbaInterlaced", [] { return Png(Block(40, 30, 7, 4, 12, 9), PNG_INTERLACED); }},
+        TrimCase{"RgbaInterlacedOfOnePixelOfTheLastPass", [] { return Png(Block(40, 30, 38, 29, 1, 1), PNG_INTERLACED); }},
+        TrimCase{"RgbaInterlacedOfOnePixelOfTheSixthPass", [] { return Png(Block(40, 30, 5, 6, 1, 1), PNG_INTERLACED); }},
+        TrimCase{"RgbaInterlacedOneByOne", [] { return Png(Block(1, 1, 0, 0, 1, 1), PNG_INTERLACED); }},
+        TrimCase{"RgbaInterlacedThreeByTwo", [] { return Png(Block(3, 2, 1, 1, 2, 1), PNG_INTERLACED); }},
+        TrimCase{"RgbaInterlacedTwoByFive", [] { return Png(Block(2, 5, 1, 2, 1, 3), PNG_INTERLACED); }},
+        TrimCase{"RgbaInterlacedWithoutContent", [] { return Png(Block(9, 9, 0, 0, 0, 0), PNG_INTERLACED); }},
+        TrimCase{"Rgba16Interlaced", [] { return ConvertedPng(Block(40, 30, 3, 1, 5, 27), FIT_RGBA16, PNG_INTERLACED); }},
+        TrimCase{"Grey16Interlaced", [] { return ConvertedPng(Block(40, 30, 3, 1, 5, 27), FIT_UINT16, PNG_INTERLACED); }},
+        TrimCase{"PaletteOfOneBitInterlaced", [] { return PaletteWithTransparency(1, PNG_INTERLACED); }},
+        TrimCase{"PaletteOfFourBitsInterlaced", [] { return PaletteWithTransparency(4, PNG_INTERLACED); }},
         TrimCase{"RgbaOfOneOpaquePixel", [] { return Png(Block(40, 30, 39, 29, 1, 1)); }},
         TrimCase{"RgbaWithoutContent", [] { return Png(Block(40, 30, 0, 0, 0, 0)); }},
         TrimCase{"Rgba16", [] { return ConvertedPng(Block(40, 30, 3, 0, 5, 30), FIT_RGBA16); }},
