@@ -51,9 +51,9 @@ inline TestImage PatternImage(int width, int height, int seed, int left = 0, int
   });
 }
 
-// Writes the image as PNG (32 bits) or, with jpeg set, as JPEG (24 bits);
-// false when FreeImage cannot write it.
-inline bool WriteImageFile(const std::string& path, const TestImage& image, bool jpeg = false) {
+// Writes the image as PNG (32 bits, FreeImage's PNG flags pngFlags) or,
+// with jpeg set, as JPEG (24 bits); false when FreeImage cannot write it.
+inline bool WriteImageFile(const std::string& path, const TestImage& image, bool jpeg = false, int pngFlags = 0) {
   FIBITMAP* bitmap = FreeImage_Allocate(image.width, image.height, 32);
   if (bitmap == nullptr) return false;
   for (int y = 0; y < image.height; ++y) {
@@ -68,18 +68,19 @@ inline bool WriteImageFile(const std::string& path, const TestImage& image, bool
     written = rgb != nullptr && FreeImage_Save(FIF_JPEG, rgb, path.c_str(), 0);
     if (rgb != nullptr) FreeImage_Unload(rgb);
   } else {
-    written = FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0);
+    written = FreeImage_Save(FIF_PNG, bitmap, path.c_str(), pngFlags);
   }
   FreeImage_Unload(bitmap);
   return written;
 }
 
-// Writes the image as a PNG file at path, making its missing folders first;
-// the path, or "" when the file could not be written.
-inline std::string WritePngFile(const std::string& path, const TestImage& image) {
+// Writes the image as a PNG file at path (FreeImage's PNG flags pngFlags),
+// making its missing folders first; the path, or "" when the file could not
+// be written.
+inline std::string WritePngFile(const std::string& path, const TestImage& image, int pngFlags = 0) {
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  return WriteImageFile(path, image) ? path : std::string();
+  return WriteImageFile(path, image, false, pngFlags) ? path : std::string();
 }
 
 // The PNG file's pixels; nullopt when it cannot be read.

@@ -1,7 +1,7 @@
 // Each crafted shape that once slipped past the image checks lies in a
 // source folder, alone and beside an ordinary sprite, and is made through
-// the real "Make This" with the XML exporter: what the make ends with is
-// what the shape's image (or its absence) gives.
+// the real "Make This" with the XML exporter, trimming off and on: what the
+// make ends with is what the shape's image (or its absence) gives.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,17 +33,22 @@ class CraftedShapeMake : public ::testing::TestWithParam<crafted::Shape> {
   std::shared_ptr<TAtlas> atlas;
 };
 
+// With trimming on as well: an image too large for a page is then read for
+// its content, a PNG's image data checked by that read.
 TEST_P(CraftedShapeMake, EndsAsItsImageGives) {
   const crafted::Shape& shape = GetParam();
   const std::string path = dir.File("src/" + std::string(shape.fileName));
   ASSERT_TRUE(shape.write(path));
   test::WriteSourcePng(dir, "src/sprite.png", test::MakeImage(3, 3, [](int, int) { return test::Argb(255, 1, 2, 3); }));
-  std::string message;
-  if (CollectImages(message)) BuildAtlas(message);
-  FreeImages();
-  const std::string expected =
-      *shape.outcome ? std::string(shape.outcome) : "Couldn't open source path '" + path + "'";
-  EXPECT_EQ(message, expected);
+  for (const int trim : {0, 1}) {
+    atlas->trimImages = atlas->trimImagesReal = trim;
+    std::string message;
+    if (CollectImages(message)) BuildAtlas(message);
+    FreeImages();
+    const char* outcome = trim && shape.trimmedOutcome ? shape.trimmedOutcome : shape.outcome;
+    const std::string expected = *outcome ? std::string(outcome) : "Couldn't open source path '" + path + "'";
+    EXPECT_EQ(message, expected) << (trim ? "trimmed" : "untrimmed");
+  }
 }
 
 // At a size its images fit, a make of the shapes whose data run out before

@@ -4,7 +4,10 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +62,46 @@ TEST_F(MakeFromCraftedFiles, APngBeforeASparseTerabyteIsMade) {
   const std::optional<test::TestImage> page = test::ReadPng(dir.File("out/atlas_0.png"));
   ASSERT_TRUE(page);
   EXPECT_EQ(page->At(6, 6), test::Argb(255, 255, 0, 0));
+}
+
+// An image too large for a page whose trimmed content fits is read row by
+// row for its content, which lands on the page pixel for pixel: kept while
+// it was read, read again when its rows widen below its first (a diamond),
+// or placed from the passes of an interlaced file.
+TEST_F(MakeFromCraftedFiles, TheTrimmedContentOfALargeImageIsItsOwnPixels) {
+  const auto inBlock = [](int x, int y) { return x >= 300 && x < 320 && y >= 200 && y < 210; };
+  const auto inDiamond = [](int x, int y) { return std::abs(x - 310) + std::abs(y - 205) < 9; };
+  const struct {
+    const char* what;
+    std::function<bool(int, int)> content;
+    int pngFlags;
+  } cases[] = {{"block", inBlock, PNG_DEFAULT}, {"diamond", inDiamond, PNG_DEFAULT}, {"interlaced block", inBlock, PNG_INTERLACED}};
+  atlas->size = 256;
+  atlas->trimImages = atlas->trimImagesReal = 1;
+  for (const auto& c : cases) {
+    const test::TestImage image = test::MakeImage(600, 500, [&](int x, int y) {
+      return c.content(x, y) ? test::Argb(255, x & 255, y & 255, (x ^ y) & 255) : test::Argb(0, 9, 9, 9);
+    });
+    ASSERT_FALSE(test::WritePngFile(dir.File("src/large.png"), image, c.pngFlags).empty()) << c.what;
+    ASSERT_EQ(test::MakeCurrentAtlas(), "Success!") << c.what;
+    const std::optional<test::TestImage> page = test::ReadPng(dir.File("out/atlas_0.png"));
+    ASSERT_TRUE(page) << c.what;
+    // The corner of the content's rectangle, which lies on the page at the
+    // border and spacing.
+    int left = image.width;
+    int top = image.height;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        if (c.content(x, y)) left = std::min(left, x), top = std::min(top, y);
+      }
+    }
+    for (int y = top; y < image.height; ++y) {
+      for (int x = left; x < image.width; ++x) {
+        if (!c.content(x, y)) continue;
+        ASSERT_EQ(page->At(6 + x - left, 6 + y - top), image.At(x, y)) << c.what << " at " << x << ", " << y;
+      }
+    }
+  }
 }
 
 TEST_F(MakeFromCraftedFiles, CopiesOfAnImageNoPageHoldsFailWithoutBeingKept) {
