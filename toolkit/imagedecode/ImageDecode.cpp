@@ -54,13 +54,8 @@ platform::BitmapHandle FillBitmap(RowDecoder& decoder) {
   return bitmap;
 }
 
-// Pixels of frame 0 at 32 bits: of row y, at columns x0, x0 + step, ...
-// (count of them). A whole row is a run from 0 of step 1.
-struct PixelRun {
-  std::int64_t y = 0;
-  std::int64_t x0 = 0;
-  std::int64_t step = 1;
-  std::int64_t count = 0;
+// Pixels of frame 0 at 32 bits, where they lie.
+struct PixelRun : RowPlace {
   const BYTE* pixels = nullptr;
 };
 
@@ -68,7 +63,7 @@ struct PixelRun {
 using Run32Sink = std::function<void(const PixelRun& run)>;
 
 // The run of a whole row.
-PixelRun WholeRow(std::int64_t y, std::int64_t width, const BYTE* pixels) { return PixelRun{y, 0, 1, width, pixels}; }
+PixelRun WholeRow(std::int64_t y, std::int64_t width, const BYTE* pixels) { return PixelRun{{y, 0, 1, width}, pixels}; }
 
 // The rows of a started decoder at 32 bits, as TakeAs32Bits converts its
 // whole bitmap: row by row, but for 16-bit grey (whose conversion scales by
@@ -130,7 +125,7 @@ bool InterlacedPngRuns(const CheckedImage& png, const Run32Sink& sink) {
   }
   std::optional<RowsTo32> convert;
   std::int64_t convertWidth = 0;
-  PngPassRow place;
+  RowPlace place;
   while (const std::uint8_t* row = passes.NextPassRow(place)) {
     if (!convert || convertWidth != place.width) {
       convert.emplace(passes.layout(), static_cast<int>(place.width));
@@ -138,7 +133,7 @@ bool InterlacedPngRuns(const CheckedImage& png, const Run32Sink& sink) {
     }
     const BYTE* converted = convert->Convert(row);
     if (!converted) return false;
-    sink(PixelRun{place.y, place.x0, place.step, place.width, converted});
+    sink(PixelRun{place, converted});
   }
   return passes.Finish();
 }
@@ -270,8 +265,8 @@ std::optional<MeasuredContent> MeasureContent(const CheckedImage& image, std::in
   ContentRows kept(keepBytes);
   const bool read = FirstFrameRows(image, [&](const PixelRun& run) {
     std::int64_t first = 0;
-    while (first < run.count && run.pixels[4 * first + FI_RGBA_ALPHA] == 0) ++first;
-    std::int64_t last = run.count - 1;
+    while (first < run.width && run.pixels[4 * first + FI_RGBA_ALPHA] == 0) ++first;
+    std::int64_t last = run.width - 1;
     while (last >= first && run.pixels[4 * last + FI_RGBA_ALPHA] == 0) --last;
     kept.Take(run, first, last);
     if (first > last) return;
@@ -311,11 +306,11 @@ platform::BitmapHandle DecodeCheckedRect(const CheckedImage& image, const Conten
     // edge, up to its right edge.
     std::int64_t i = rect.x > run.x0 ? (rect.x - run.x0 + run.step - 1) / run.step : 0;
     if (run.step == 1) {
-      const std::int64_t end = std::min(run.count, rect.x + rect.width - run.x0);
+      const std::int64_t end = std::min(run.width, rect.x + rect.width - run.x0);
       if (end > i) std::memcpy(out + 4 * (run.x0 + i - rect.x), run.pixels + 4 * i, static_cast<std::size_t>(4 * (end - i)));
       return;
     }
-    for (; i < run.count && run.x0 + i * run.step < rect.x + rect.width; ++i) {
+    for (; i < run.width && run.x0 + i * run.step < rect.x + rect.width; ++i) {
       std::memcpy(out + 4 * (run.x0 + i * run.step - rect.x), run.pixels + 4 * i, 4);
     }
   });

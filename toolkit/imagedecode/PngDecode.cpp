@@ -179,7 +179,7 @@ bool PngRows::ReadAllPasses() {
   return true;
 }
 
-const std::uint8_t* PngRows::NextPassRow(PngPassRow& place) {
+const std::uint8_t* PngRows::NextPassRow(RowPlace& place) {
   if (failed_ || !png_ || !interlaced_ || !byPass_ || passRowsLeft_ == 0) return nullptr;
   // libpng gives the passes in order, passing over those of no pixels.
   while (PNG_PASS_COLS(width_, pass_) == 0 || rowInPass_ >= static_cast<std::int64_t>(PNG_PASS_ROWS(height_, pass_))) {

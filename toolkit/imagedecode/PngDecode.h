@@ -30,15 +30,6 @@ namespace ornivel {
 // decodes them (one row held).
 enum class PngInterlace { Combined, ByPass };
 
-// Where the pixels of a row of one pass lie in the image: row y, columns
-// x0, x0 + step, ... (width of them).
-struct PngPassRow {
-  std::int64_t y = 0;
-  std::int64_t x0 = 0;
-  std::int64_t step = 1;
-  std::int64_t width = 0;
-};
-
 class PngRows final : public RowDecoder {
  public:
   // The PNG bytes, which must outlive the decoder; checkData when the gate
@@ -60,7 +51,7 @@ class PngRows final : public RowDecoder {
   // pass, in the layout (place.width pixels of it), and where its pixels
   // lie; nullptr once the decode failed or every row was given, and for any
   // other image.
-  const std::uint8_t* NextPassRow(PngPassRow& place);
+  const std::uint8_t* NextPassRow(RowPlace& place);
   // Reads what follows the image data; true when the decode came to its
   // end without an error.
   bool Finish() override;

@@ -11,6 +11,16 @@
 
 namespace ornivel {
 
+// Where the pixels of a row a decoder gives lie in the image: row y,
+// columns x0, x0 + step, ... (width of them). A whole row starts at 0 with
+// step 1; a row of one pass of an interlaced image is sparser.
+struct RowPlace {
+  std::int64_t y = 0;
+  std::int64_t x0 = 0;
+  std::int64_t step = 1;
+  std::int64_t width = 0;
+};
+
 class RowDecoder {
  public:
   virtual ~RowDecoder() = default;
