@@ -147,11 +147,14 @@ std::optional<ProjectAtlases> ParseProjectFile(std::string_view bytes) {
   if (root == nullptr) return std::nullopt;
 
   // The root may have any name; the first `atlases` child holds the atlases.
-  // A root of another name without one is a document of another kind (a
-  // drawing, a description), which a save would overwrite with an empty
+  // Without one only an empty `project` root is a project. Anything else is
+  // a document of another kind (a drawing, a build description whose root is
+  // also named `project`), which a save would overwrite with an empty
   // project: it is no project.
   xmlNodePtr atlasesElement = XmlFindChild(root, "atlases", 1);
-  if (atlasesElement == nullptr && !HasName(root, "project")) return std::nullopt;
+  if (atlasesElement == nullptr && (!HasName(root, "project") || xmlFirstElementChild(root) != nullptr)) {
+    return std::nullopt;
+  }
   ProjectAtlases atlases;
   for (xmlNodePtr atlas = XmlFindChild(atlasesElement, "atlas", 1); atlas != nullptr;
        atlas = XmlFindNextSibling(atlas, "atlas", 1)) {

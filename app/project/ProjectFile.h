@@ -32,10 +32,11 @@ bool WriteProjectFile(const std::string& path, const ProjectAtlases& atlases);
 // for every setting it lacks; numbers out of the editor's range become the
 // defaults (size 64-4096 else 512, border 0-10 else 3, bleeding 0-10 else 0,
 // spacing 0-10 else 3). The root may have any name when it holds an
-// `atlases` element; a `project` root without one is an empty project.
-// Nothing when the bytes are no XML document with a root element, or when
-// its root is not `project` and holds no `atlases` element. The parser loads nothing over the network or from outside
-// the document and substitutes no entities.
+// `atlases` element; a `project` root with no element inside (text and
+// comments aside) is an empty project. Nothing for every other document: no
+// XML document with a root element, or a root without an `atlases` element
+// that is not such an empty `project`. The parser loads nothing over the
+// network or from outside the document and substitutes no entities.
 std::optional<ProjectAtlases> ParseProjectFile(std::string_view bytes);
 
 // ParseProjectFile on the file's bytes; nothing when it cannot be read.

@@ -2,6 +2,7 @@
 // with its changed marker, the remembered paths in the settings store, the
 // failures shown in error boxes, quitting, and the project reopened at the
 // next start.
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -257,43 +258,6 @@ TEST_F(Project, AFileThatDoesNotLoadChangesNothing) {
   EXPECT_EQ(Texts(G().atlasList), std::vector<std::string>{"Mine"}) << "a cancel changes nothing";
 }
 
-// A drawing opened by mistake is refused, so the save that follows goes to
-// the project's own file and the drawing is neither overwritten nor
-// reopened at the next start.
-TEST_F(Project, AnSvgOpenedAsAProjectIsRefusedAndNeverOverwritten) {
-  const std::string project = temp.File("level.ornivel");
-  AddAtlas("Mine");
-  SaveAs(project);
-  TakeDialogs();
-  const std::string drawingBytes =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">\n"
-      "  <rect x=\"1\" y=\"1\" width=\"14\" height=\"14\" fill=\"#79b90a\"/>\n"
-      "</svg>\n";
-  const std::string drawing = temp.Write("icon.svg", drawingBytes);
-
-  Open(drawing);
-
-  const std::vector<DialogRequest> asked = TakeDialogs();
-  ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[0].kind, DialogKind::OpenFile);
-  EXPECT_EQ(asked[1].caption, "Error");
-  EXPECT_EQ(asked[1].text, "Unable to load project '" + drawing + "'");
-  EXPECT_EQ(Texts(G().atlasList), std::vector<std::string>{"Mine"});
-  EXPECT_EQ(Title(), "Ornivel - " + project);
-  EXPECT_EQ(State().projectPath, project);
-  EXPECT_EQ(State().lastProjectPath, project);
-  EXPECT_EQ(StoredSetting("lastProjectPath"), project);
-
-  AddAtlas("More");
-  ChooseMenu(G().mainWindow, "&Save Project");
-
-  EXPECT_TRUE(TakeDialogs().empty()) << "the project's own file is kept";
-  EXPECT_EQ(platform::ReadWholeFile(drawing), drawingBytes);
-  EXPECT_EQ(platform::ReadWholeFile(project), ProjectFileBytes(State().projectAtlases));
-  EXPECT_EQ(StoredSetting("lastProjectPath"), project);
-}
-
 TEST_F(Project, AnEmptyProjectSavesAndOpensAsEmpty) {
   const std::string path = temp.File("empty.ornivel");
   SaveAs(path);
@@ -306,6 +270,90 @@ TEST_F(Project, AnEmptyProjectSavesAndOpensAsEmpty) {
   EXPECT_EQ(G().atlasList->CountItems(), 0);
   EXPECT_EQ(Title(), "Ornivel - " + path);
 }
+
+// --- Documents of another kind ----------------------------------------------
+
+struct OtherDocumentCase {
+  const char* name;
+  const char* file;
+  std::string bytes;
+  // Whether the project open before has a file of its own.
+  bool projectSaved;
+};
+
+void PrintTo(const OtherDocumentCase& other, std::ostream* out) { *out << other.name; }
+
+std::string SvgDrawing() {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">\n"
+         "  <rect x=\"1\" y=\"1\" width=\"14\" height=\"14\" fill=\"#79b90a\"/>\n"
+         "</svg>\n";
+}
+
+// A build description whose root is named `project`, as a project's is.
+std::string MavenPom() {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<project xmlns=\"http://maven.apache.org/POM/4.0.0\">\n"
+         "  <modelVersion>4.0.0</modelVersion>\n"
+         "  <groupId>org.example</groupId>\n"
+         "  <artifactId>demo</artifactId>\n"
+         "  <version>1.0.0</version>\n"
+         "</project>\n";
+}
+
+class OtherDocument : public Project, public ::testing::WithParamInterface<OtherDocumentCase> {};
+
+// A document of another kind opened by mistake is refused as a file that does
+// not load: the project, its file, its title and the remembered project stay.
+// So Ctrl+S never writes over the document, and the next start does not open it.
+TEST_P(OtherDocument, IsRefusedAndNeverOverwritten) {
+  const OtherDocumentCase& other = GetParam();
+  const std::string project = other.projectSaved ? temp.File("level.ornivel") : "";
+  AddAtlas("Mine");
+  if (other.projectSaved) SaveAs(project);
+  const std::string title = Title();
+  TakeDialogs();
+  const std::string document = temp.Write(other.file, other.bytes);
+
+  if (!other.projectSaved) dialogs.QueueConfirm(true);
+  Open(document);
+
+  const std::vector<DialogRequest> asked = TakeDialogs();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().caption, "Error");
+  EXPECT_EQ(asked.back().text, "Unable to load project '" + document + "'");
+  EXPECT_EQ(Texts(G().atlasList), std::vector<std::string>{"Mine"});
+  EXPECT_EQ(Title(), title);
+  EXPECT_EQ(State().projectPath, project);
+  EXPECT_EQ(State().lastProjectPath, project);
+  EXPECT_EQ(StoredSetting("lastProjectPath").value_or(""), project);
+
+  AddAtlas("More");
+  G().mainWindow->Activate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(G().mainWindow->NativeWidget()));
+  QTest::keyClick(G().mainWindow->NativeWidget(), Qt::Key_S, Qt::ControlModifier);
+
+  const std::vector<DialogRequest> onSave = TakeDialogs();
+  if (other.projectSaved) {
+    EXPECT_TRUE(onSave.empty()) << "the project's own file is kept";
+    EXPECT_EQ(platform::ReadWholeFile(project), ProjectFileBytes(State().projectAtlases));
+  } else {
+    ASSERT_EQ(onSave.size(), 1u);
+    EXPECT_EQ(onSave[0].kind, DialogKind::SaveFile) << "a new project still asks for its file";
+  }
+  EXPECT_EQ(platform::ReadWholeFile(document), other.bytes);
+
+  Restart();
+  EXPECT_EQ(Title(), other.projectSaved ? "Ornivel - " + project : "Ornivel - new project");
+  EXPECT_EQ(platform::ReadWholeFile(document), other.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, OtherDocument,
+    ::testing::Values(OtherDocumentCase{"SvgOverASavedProject", "icon.svg", SvgDrawing(), true},
+                      OtherDocumentCase{"PomOverASavedProject", "pom.xml", MavenPom(), true},
+                      OtherDocumentCase{"PomOverANewProject", "pom.xml", MavenPom(), false}),
+    [](const ::testing::TestParamInfo<OtherDocumentCase>& info) { return std::string(info.param.name); });
 
 // --- Quitting ------------------------------------------------------------------
 

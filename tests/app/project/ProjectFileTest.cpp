@@ -158,8 +158,23 @@ std::vector<DamagedCase> DamagedCases() {
       {"NulByte", std::string("<project><atlases/>\0</project>", 31), nullptr},
       {"EmptyAtlases", "<project><atlases/></project>",
        [](const ProjectAtlases& atlases) { EXPECT_TRUE(atlases.empty()); }},
-      {"NoAtlasesElement", "<project><atlas name=\"A\"/></project>",
+      // A `project` root is an empty project only while nothing is inside it
+      // but text and comments; with elements of its own and no `atlases` it
+      // is a document of another kind.
+      {"EmptyProjectRoot", "<project/>",
        [](const ProjectAtlases& atlases) { EXPECT_TRUE(atlases.empty()); }},
+      {"ProjectRootWithTextAndCommentOnly", "<project>\n  notes <!-- none yet -->\n</project>\n",
+       [](const ProjectAtlases& atlases) { EXPECT_TRUE(atlases.empty()); }},
+      {"ProjectRootWithAtlasButNoAtlases", "<project><atlas name=\"A\"/></project>", nullptr},
+      {"MavenPom",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+       "<project xmlns=\"http://maven.apache.org/POM/4.0.0\">\n"
+       "  <modelVersion>4.0.0</modelVersion>\n  <groupId>org.example</groupId>\n"
+       "  <artifactId>demo</artifactId>\n  <version>1.0</version>\n</project>\n",
+       nullptr},
+      {"ProjectRootAtlasesAfterOtherElements",
+       "<project><modelVersion>4</modelVersion><atlases><atlas name=\"A\"/></atlases></project>",
+       [](const ProjectAtlases& atlases) { EXPECT_EQ("A", Only(atlases).name); }},
       {"OtherRootName", "<things><atlases><atlas name=\"A\"/><atlas name=\"B\"/></atlases></things>",
        [](const ProjectAtlases& atlases) {
          ASSERT_EQ(2u, atlases.size());
