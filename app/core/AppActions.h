@@ -32,8 +32,17 @@ void StartUp();
 // Handles what concerns the application and consumes every event.
 std::optional<platform::GuiEvent> EventHook(const platform::GuiEvent& event);
 // An atlas makes it current and shows the editor; nullptr binds the
-// placeholder and shows "Please add or select an atlas".
+// placeholder and shows "Please add or select an atlas". The main window
+// takes dropped files as TakesDroppedFiles says.
 void SelectAtlas(const std::shared_ptr<TAtlas>& atlas);
+// Whether dropped files may go to the current atlas: only while an atlas of
+// the project is current (the placeholder's paths would go nowhere) and no
+// make runs (the make walks the project).
+bool TakesDroppedFiles();
+// Lets the main window take or refuse dragged files as TakesDroppedFiles
+// says; a refused drag shows its source that nothing was taken. Called
+// whenever the current atlas or the make flag changes.
+void UpdateDropTarget();
 // A new atlas with the defaults (or the template's settings and paths),
 // appended to the project and the list and selected in the list.
 std::shared_ptr<TAtlas> CreateAtlas(const std::string& name,

@@ -1,7 +1,8 @@
 // The atlas editor bound to the current atlas: which atlas is current, the
 // editor's controls filled from defaults, from the atlas and from its
 // exporter, the destination's extension, and the atlas records and source
-// paths the editor adds. What each control does when used is in
+// paths the editor adds, and whether the main window takes dropped files for
+// the current atlas. What each control does when used is in
 // EditorHandlers.cpp, the buttons' enabled states in ButtonStates.cpp.
 #include <algorithm>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "app/core/GadgetState.h"
 #include "engine/build/MakeState.h"
 #include "platform/filesystem/FileSystem.h"
+#include "platform/gui/Gadgets.h"
 #include "platform/text/TextConvert.h"
 
 namespace ornivel::app {
@@ -77,7 +79,15 @@ void SelectAtlas(const std::shared_ptr<TAtlas>& atlas) {
   SetEnabled(g.trimImagesCheck, support.trim);
   UpdateSourceButtons();
   UpdateAtlasButtons();
+  UpdateDropTarget();
 }
+
+bool TakesDroppedFiles() {
+  const AppState& state = State();
+  return state.makeBusy == 0 && currentAtlas() != nullptr && currentAtlas() != state.placeholderAtlas;
+}
+
+void UpdateDropTarget() { platform::SetWindowAcceptsFiles(State().gadgets.mainWindow, TakesDroppedFiles()); }
 
 std::shared_ptr<TAtlas> CreateAtlas(const std::string& name,
                                     const std::shared_ptr<TAtlas>& templateAtlas) {

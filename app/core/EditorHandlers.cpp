@@ -142,9 +142,10 @@ void ClearAllSources() {
 }
 
 void AddDroppedPaths(const std::string& text) {
-  // While a make runs nothing changes the project: during "Make All" the
-  // current atlas is the one being made.
-  if (State().makeBusy) return;
+  // While a make runs nothing changes the project (during "Make All" the
+  // current atlas is the one being made), and without an atlas the paths
+  // would go to the placeholder.
+  if (!TakesDroppedFiles()) return;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);

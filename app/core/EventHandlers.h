@@ -45,8 +45,8 @@ void AddSourceFolder();
 void AddSourceFile();
 void ClearSelectedSources();
 void ClearAllSources();
-// The paths dropped on the main window, one per line; nothing while a make
-// runs.
+// The paths dropped on the main window, one per line; nothing while
+// TakesDroppedFiles (AppActions.h) says no.
 void AddDroppedPaths(const std::string& text);
 
 }  // namespace ornivel::app

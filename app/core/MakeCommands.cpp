@@ -19,7 +19,6 @@
 #include "engine/build/MakePipeline.h"
 #include "engine/build/MakeState.h"
 #include "engine/exporters/AtlasOutput.h"
-#include "platform/gui/Gadgets.h"
 #include "platform/gui/GuiDriver.h"
 
 namespace ornivel::app {
@@ -46,15 +45,17 @@ void SetPanelsEnabled(bool enabled) {
 // refuses it, so the drag's source sees that nothing was taken.
 void BeginMake(Gadget* pressed) {
   State().makeBusy = 1;
-  platform::SetWindowAcceptsFiles(State().gadgets.mainWindow, false);
+  UpdateDropTarget();
   SetPanelsEnabled(false);
   State().gadgets.makeAllButton->Disable();
   pressed->SetText("Making...");
 }
 
+// Drops are taken again when an atlas is current: after "Make All" the
+// editor may show none.
 void EndMake() {
-  platform::SetWindowAcceptsFiles(State().gadgets.mainWindow, true);
   State().makeBusy = 0;
+  UpdateDropTarget();
 }
 
 // The failure of an atlas whose pages are those of `other`.

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/project/ProjectFile.h"
 #include "platform/filesystem/FileSystem.h"
 #include "tests/app/core/RunningApp.h"
 #include "tests/app/core/UserActions.h"
@@ -168,17 +172,95 @@ TEST_F(Sources, DroppedFilesOfAnyKindAreTaken) {
   EXPECT_EQ(Current().sourcePaths, (Paths{temp.path(), notes}));
 }
 
-// With no atlas selected the paths go to the placeholder, which the next
-// change of selection empties.
-TEST_F(Sources, DropsWithoutAnAtlasNeverReachTheProject) {
-  Drop({"/art/lost.png"});
-  EXPECT_EQ(State().placeholderAtlas->sourcePaths, Paths{"/art/lost.png"});
-  AddAtlas("Tiles");
-  EXPECT_TRUE(Current().sourcePaths.empty());
-  Click(G().deleteAtlasButton);
+// The ways the editor comes to show "Please add or select an atlas".
+struct NoAtlasCase {
+  const char* name;
+  std::function<void(Sources&)> reach;
+};
+
+void PrintTo(const NoAtlasCase& c, std::ostream* out) { *out << c.name; }
+
+// Opens a project of one atlas without sources; none is selected.
+void OpenOneAtlasProject(Sources& app) {
+  auto atlas = std::make_shared<TAtlas>();
+  atlas->name = "Tiles";
+  const std::string path = app.temp.File("opened.ornivel");
+  ASSERT_TRUE(WriteProjectFile(path, {atlas}));
+  app.dialogs.QueuePath(path);
+  test::ChooseMenu(app.G().mainWindow, "&Open Project");
+}
+
+class NoAtlasCurrent : public Sources, public ::testing::WithParamInterface<NoAtlasCase> {};
+
+// With no atlas current a drop has nowhere to go: the window refuses it, so
+// the drag's source sees nothing taken, and neither the title, the project
+// nor the remembered source path changes. Once an atlas is current the
+// window takes drops again.
+TEST_P(NoAtlasCurrent, ADropIsRefusedAndChangesNothing) {
+  GetParam().reach(*this);
+  const std::string path = temp.File("p.ornivel");
+  dialogs.QueuePath(path);
+  test::ChooseMenu(G().mainWindow, "&Save Project As");
+  TakeDialogs();
+  ASSERT_FALSE(G().noAtlasPanel->IsHidden());
+  ASSERT_TRUE(G().atlasEditorPanel->IsHidden());
+  const std::string title = Title();
+  const std::optional<std::string> saved = platform::ReadWholeFile(path);
+  ASSERT_TRUE(saved);
+  const std::string lastSource = State().lastSourcePath;
+  const std::optional<std::string> storedSource = StoredSourcePath();
+
+  const DropSeen refused = Drop({"/art/lost.png"});
+
+  EXPECT_FALSE(refused.entered);
+  EXPECT_EQ(refused.action, Qt::IgnoreAction);
+  EXPECT_EQ(Title(), title);
+  EXPECT_EQ(State().projectChanged, 0);
   EXPECT_TRUE(State().placeholderAtlas->sourcePaths.empty());
   EXPECT_EQ(G().sourcePathList->CountItems(), 0);
+  EXPECT_EQ(State().lastSourcePath, lastSource);
+  EXPECT_EQ(StoredSourcePath(), storedSource);
+  test::ChooseMenu(G().mainWindow, "&Save Project");
+  EXPECT_EQ(platform::ReadWholeFile(path), saved);
+
+  if (G().atlasList->CountItems() == 0) {
+    AddAtlas("Taker");
+  } else {
+    ClickItem(G().atlasList, 0);
+  }
+  const DropSeen taken = Drop({"/art/kept.png"});
+  EXPECT_TRUE(taken.entered);
+  EXPECT_EQ(taken.action, Qt::CopyAction);
+  EXPECT_EQ(Current().sourcePaths, Paths{"/art/kept.png"});
+  EXPECT_EQ(State().projectChanged, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, NoAtlasCurrent,
+    ::testing::Values(
+        NoAtlasCase{"AtStartUp", [](Sources&) {}},
+        NoAtlasCase{"AfterOpeningAProject", OpenOneAtlasProject},
+        NoAtlasCase{"AfterDeletingTheCurrentAtlas",
+                    [](Sources& app) {
+                      app.AddAtlas("Tiles");
+                      app.AddAtlas("Icons");
+                      Sources::Click(app.G().deleteAtlasButton);
+                    }},
+        NoAtlasCase{"AfterClearingTheAtlases",
+                    [](Sources& app) {
+                      app.AddAtlas("Tiles");
+                      Sources::Click(app.G().clearAtlasesButton);
+                    }},
+        // The make makes each atlas current in turn and puts back the
+        // placeholder after the last.
+        NoAtlasCase{"AfterMakeAllWithNoneSelected",
+                    [](Sources& app) {
+                      OpenOneAtlasProject(app);
+                      Sources::Click(app.G().makeAllButton);
+                      ASSERT_NE(app.G().resultsWindow, nullptr);
+                      test::PressCloseBox(app.G().resultsWindow);
+                    }}),
+    [](const ::testing::TestParamInfo<NoAtlasCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Sources, ClearSelectedRemovesExactlyTheSelectedPaths) {
   AddAtlas("Tiles");
