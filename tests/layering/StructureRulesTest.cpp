@@ -24,13 +24,13 @@ struct RuleCase {
   const char* folder;
   // What the compiler read for ornivel_b's object; "/src/" stands for the
   // checkout.
-  std::vector<std::string> reads;
-  std::vector<std::string> links;
+  std::vector<std::string> reads = {};
+  std::vector<std::string> links = {};
   // ornivel_b's link statement (it is then an executable): its flags and
   // libraries.
-  std::vector<std::string> linkCommand;
+  std::vector<std::string> linkCommand = {};
   // A text one finding must hold; none: no finding at all.
-  const char* finding;
+  const char* finding = nullptr;
   bool stale = false;
   // The object files ornivel_b's link statement takes besides its own.
   std::vector<std::string> linkObjects = {};
@@ -203,62 +203,36 @@ INSTANTIATE_TEST_SUITE_P(
         // what the compiler read for them counts as the module's.
         RuleCase{.name = "ObjectsOfATargetOutsideTheLayers",
                  .folder = "engine/packer",
-                 .reads = {},
-                 .links = {},
-                 .linkCommand = {},
                  .finding = "takes the objects of extra (extras), which lies outside the library layers",
                  .linkObjects = {"CMakeFiles/extra.dir/Extra.cpp.o"}},
         RuleCase{.name = "ReadsOfTheObjectsALinkTakes",
                  .folder = "engine/packer",
-                 .reads = {},
-                 .links = {},
-                 .linkCommand = {},
                  .finding = "reaches libcurl through /usr/include/x86_64-linux-gnu/curl/curl.h (in extras/Extra.cpp)",
                  .linkObjects = {"CMakeFiles/extra.dir/Extra.cpp.o"}},
         RuleCase{.name = "ObjectOfNoTarget",
                  .folder = "engine/packer",
-                 .reads = {},
-                 .links = {},
-                 .linkCommand = {},
                  .finding = "takes /opt/prebuilt/x.o, an object of no target of the build",
                  .linkObjects = {"/opt/prebuilt/x.o"}},
         // Every source and header of the layers in a module's folder, and
         // compiled: a header on its own.
         RuleCase{.name = "HeaderCompiledOnItsOwn",
                  .folder = "toolkit/b",
-                 .reads = {},
-                 .links = {},
-                 .linkCommand = {},
-                 .finding = nullptr,
                  .files = {"toolkit/b/H.h"},
                  .header = "toolkit/b/H.h"},
         RuleCase{.name = "HeaderCompiledByNoObject",
                  .folder = "toolkit/b",
-                 .reads = {},
-                 .links = {},
-                 .linkCommand = {},
                  .finding = "toolkit/b/Other.inc is compiled on its own by no object of ornivel_b",
                  .files = {"toolkit/b/Other.inc"}},
         RuleCase{.name = "SourceCompiledByNoObject",
                  .folder = "toolkit/b",
-                 .reads = {},
-                 .links = {},
-                 .linkCommand = {},
                  .finding = "toolkit/b/Extra.cc is compiled by no object of the build",
                  .files = {"toolkit/b/B.cpp", "toolkit/b/Extra.cc"}},
         RuleCase{.name = "HeaderInNoModulesFolder",
                  .folder = "toolkit/b",
-                 .reads = {},
-                 .links = {},
-                 .linkCommand = {},
                  .finding = "engine/Widgets.h lies in no module's folder",
                  .files = {"engine/Widgets.h"}},
         RuleCase{.name = "FilesOfNoSourceSuffix",
                  .folder = "toolkit/b",
-                 .reads = {},
-                 .links = {},
-                 .linkCommand = {},
-                 .finding = nullptr,
                  .files = {"engine/CMakeLists.txt", "toolkit/b/notes.md"}},
         RuleCase{.name = "CrossingInAHeaderNamesTheHeader",
                  .folder = "toolkit/b",
