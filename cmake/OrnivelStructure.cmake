@@ -1,11 +1,13 @@
 # What the structure tests (tests/layering) read of a build besides the
-# compiler's dependency log and the generated link commands: every target
+# compiler's dependency log and the generated link statements: every target
 # CMake holds once the whole configuration has run, with its type, its
-# folder and the link items of its LINK_LIBRARIES and INTERFACE_LINK_LIBRARIES
-# properties, whoever set them. Written to structure-targets.txt in the build
-# folder, one target a line: name TAB type TAB folder TAB items separated by
-# TABs. The folder is the module's folder from the checkout (from
-# ornivel_module), or that of the target's first source.
+# folder and the items of its LINK_LIBRARIES, INTERFACE_LINK_LIBRARIES,
+# LINK_OPTIONS and INTERFACE_LINK_OPTIONS properties, whoever set them.
+# Written to structure-targets.txt in the build folder, one target a line:
+# name TAB type TAB folder TAB items separated by TABs. The folder is the
+# module's folder from the checkout (from ornivel_module), or that of the
+# target's first source. The module folders this configuration leaves out
+# (ornivel_module_left_out) follow, one a line: "#left-out" TAB folder.
 
 function(ornivel_structure_collect_targets directory out)
   get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
@@ -37,7 +39,8 @@ endfunction()
 
 # Runs at the end of the top-level configuration: writes the record and
 # makes the structure test target (when there is one) build after every
-# other target, so that the dependency log it reads is complete.
+# other target and every module's header check, so that the dependency log
+# it reads is complete.
 function(ornivel_structure_write)
   get_property(test_target GLOBAL PROPERTY ORNIVEL_STRUCTURE_TEST)
   ornivel_structure_collect_targets("${PROJECT_SOURCE_DIR}" targets)
@@ -49,7 +52,7 @@ function(ornivel_structure_write)
     endif()
     ornivel_structure_folder(${target} folder)
     set(items "")
-    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES LINK_OPTIONS INTERFACE_LINK_OPTIONS)
       get_target_property(value ${target} ${property})
       if(value)
         list(APPEND items ${value})
@@ -62,6 +65,15 @@ function(ornivel_structure_write)
       add_dependencies(${test_target} ${target})
     endif()
   endforeach()
+  get_property(left_out GLOBAL PROPERTY ORNIVEL_MODULES_LEFT_OUT)
+  foreach(folder IN LISTS left_out)
+    file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${folder}")
+    string(APPEND lines "#left-out\t${folder}\n")
+  endforeach()
+  if(test_target AND TARGET ${test_target})
+    # Made by CMake when it generates the build, for the modules' header sets.
+    add_dependencies(${test_target} all_verify_interface_header_sets)
+  endif()
   file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/structure-targets.txt" CONTENT "${lines}")
 endfunction()
 

@@ -1,6 +1,7 @@
-// Reads a build's dependency log, target record and link commands.
+// Reads a build's dependency log, target record and link statements.
 #include "tests/layering/BuildRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -16,16 +17,6 @@ namespace {
 std::string Absolute(const std::string& path, const fs::path& base) {
   const fs::path given(path);
   return (given.is_absolute() ? given : base / given).lexically_normal().generic_string();
-}
-
-// The target of an object file CMake places under CMakeFiles/<target>.dir/.
-std::string TargetOfObject(const std::string& object) {
-  constexpr std::string_view kFolder = "CMakeFiles/";
-  const std::size_t at = object.rfind(kFolder);
-  if (at == std::string::npos) return "";
-  const std::size_t start = at + kFolder.size();
-  const std::size_t end = object.find(".dir/", start);
-  return end == std::string::npos ? "" : object.substr(start, end - start);
 }
 
 // Ninja writes a space in a path as "$ ", a colon as "$:" and a dollar as
@@ -64,7 +55,18 @@ std::string Quoted(const std::string& text) {
   return quoted + "'";
 }
 
+constexpr std::string_view kHeaderCheck = "_verify_interface_header_sets";
+
 }  // namespace
+
+std::string TargetOfObject(std::string_view object) {
+  constexpr std::string_view kFolder = "CMakeFiles/";
+  const std::size_t at = object.rfind(kFolder);
+  if (at == std::string_view::npos) return "";
+  const std::size_t start = at + kFolder.size();
+  const std::size_t end = object.find(".dir/", start);
+  return end == std::string_view::npos ? "" : std::string(object.substr(start, end - start));
+}
 
 std::vector<CompiledObject> ParseNinjaDeps(std::istream& in, const fs::path& buildDir) {
   std::vector<CompiledObject> objects;
@@ -81,18 +83,30 @@ std::vector<CompiledObject> ParseNinjaDeps(std::istream& in, const fs::path& bui
     object.object = line.substr(0, colon);
     object.target = TargetOfObject(object.object);
     object.stale = line.find("(VALID)") == std::string::npos;
+    // <module>_verify_interface_header_sets.dir/<module>_verify_interface_header_sets/<header>.cxx.o,
+    // the header's path taken from the module's base folder, the checkout.
+    if (object.target.ends_with(kHeaderCheck)) {
+      const std::string folder = object.target + ".dir/" + object.target + "/";
+      const std::size_t at = object.object.find(folder);
+      const std::size_t suffix = object.object.rfind('.', object.object.rfind('.') - 1);
+      if (at != std::string::npos && suffix != std::string::npos && suffix > at + folder.size()) {
+        object.header = object.object.substr(at + folder.size(), suffix - at - folder.size());
+      }
+      object.target.resize(object.target.size() - kHeaderCheck.size());
+    }
     objects.push_back(std::move(object));
   }
   return objects;
 }
 
-std::vector<BuildTarget> ParseStructureTargets(std::istream& in) {
+std::vector<BuildTarget> ParseStructureTargets(std::istream& in, std::vector<std::string>& leftOut) {
   std::vector<BuildTarget> targets;
   std::string line;
   while (std::getline(in, line)) {
     std::vector<std::string> fields;
     std::istringstream each(line);
     for (std::string field; std::getline(each, field, '\t');) fields.push_back(field);
+    if (fields.size() == 2 && fields[0] == "#left-out") leftOut.push_back(fields[1]);
     if (fields.size() < 3) continue;
     BuildTarget target{fields[0], fields[1], fields[2], {}};
     for (std::size_t i = 3; i < fields.size(); ++i) {
@@ -103,29 +117,34 @@ std::vector<BuildTarget> ParseStructureTargets(std::istream& in) {
   return targets;
 }
 
-std::map<std::string, std::vector<std::string>> ParseLinkCommands(std::istream& in) {
-  std::map<std::string, std::vector<std::string>> commands;
-  std::string current;
+std::map<std::string, LinkStatement> ParseLinkStatements(std::istream& in) {
+  std::map<std::string, LinkStatement> statements;
+  LinkStatement* current = nullptr;
   std::string line;
   while (std::getline(in, line)) {
     if (line.starts_with("build ")) {
-      // build <outputs>: <LANG>_<KIND>_LINKER__<target>_<config> <inputs>
-      current.clear();
+      // build <outputs>: <LANG>_<KIND>_LINKER__<target>_<config> <objects> [| <implicit>] [|| <order-only>]
+      current = nullptr;
       const std::size_t linker = line.find("_LINKER__");
       if (linker == std::string::npos) continue;
       const std::size_t start = linker + 9;
-      const std::size_t ruleEnd = line.find(' ', start);
-      const std::string rule = line.substr(start, ruleEnd == std::string::npos ? ruleEnd : ruleEnd - start);
+      const std::size_t ruleEnd = std::min(line.find(' ', start), line.size());
+      const std::string rule = line.substr(start, ruleEnd - start);
       const std::size_t config = rule.rfind('_');
-      current = config == std::string::npos ? rule : rule.substr(0, config);
-      commands[current];
-    } else if (!current.empty() && line.starts_with("  LINK_LIBRARIES = ")) {
-      commands[current] = SplitNinjaItems(std::string_view(line).substr(19));
+      current = &statements[config == std::string::npos ? rule : rule.substr(0, config)];
+      for (std::string& input : SplitNinjaItems(std::string_view(line).substr(ruleEnd))) {
+        if (input == "|" || input == "||") break;
+        current->objects.push_back(std::move(input));
+      }
+    } else if (current && (line.starts_with("  LINK_FLAGS = ") || line.starts_with("  LINK_LIBRARIES = "))) {
+      for (std::string& item : SplitNinjaItems(std::string_view(line).substr(line.find(" = ") + 3))) {
+        current->items.push_back(std::move(item));
+      }
     } else if (!line.starts_with("  ")) {
-      current.clear();
+      current = nullptr;
     }
   }
-  return commands;
+  return statements;
 }
 
 std::optional<BuildRecord> ReadBuildRecord(const fs::path& sourceDir, const fs::path& buildDir,
@@ -151,8 +170,8 @@ std::optional<BuildRecord> ReadBuildRecord(const fs::path& sourceDir, const fs::
     error = "no structure-targets.txt or build.ninja in " + buildDir.string();
     return std::nullopt;
   }
-  record.targets = ParseStructureTargets(targets);
-  record.linkCommands = ParseLinkCommands(build);
+  record.targets = ParseStructureTargets(targets, record.leftOut);
+  record.links = ParseLinkStatements(build);
   return record;
 }
 

@@ -1,21 +1,20 @@
 // The rules that keep the tree's structure, checked on what a build did
-// (BuildRecord.h):
+// (BuildRecord.h), where the compiler read every file: each source in its
+// module's objects, each header on its own in its module's header check.
+// - every source and header of the layers lies in a module's folder and is
+//   compiled: a source by an object of the build, a header on its own;
 // - a layer reads only what lies below it: platform < toolkit < engine <
 //   app, and nothing of the checkout outside the four layers;
 // - a module links exactly what its files reach: every module or library
 //   whose header the compiler read for it is among its links (directly or
 //   through the modules it links), and every module or library it links
 //   directly is reached by a header;
-// - every outside library is one the table below knows, and only the
-//   folders the table names link it; Qt, GoogleTest and Google Benchmark
-//   may not even be reached, through links or headers, from elsewhere, and
-//   some modules reach some libraries not at all (ModulesWithout);
-// - every item of every link command is one of the build's own libraries
-//   or a library of the table that the target's links bring.
-// Files of the layers that no object of the build read (headers no source
-// includes, sources of targets this build leaves out) are read as text
-// instead (SourceIncludes.h); there an outside header of no library in the
-// table counts as the system's, as no compiler said where it lies.
+// - every outside library is one the table below knows; only the folders
+//   the table names use it, and only those it allows reach it;
+// - every link is read whole: each library it names, in a flag too, is one
+//   of the build's own or a library of the table that the target's links
+//   bring, and a module's link takes objects of the layers' targets only
+//   (what the compiler read for those objects counts as the module's).
 #pragma once
 
 #include <filesystem>
@@ -29,7 +28,8 @@
 namespace ornivel::test {
 
 // An outside library: how its CMake targets, headers and linked files are
-// told, and who may use it.
+// told, and who may use it. A folder pattern "a/b" is that folder alone,
+// "a/b/" that folder and every folder below it, "*" every folder.
 struct OutsideLibrary {
   std::string_view name;
   // CMake target names, or their beginnings when they end in "::" or "_".
@@ -40,27 +40,23 @@ struct OutsideLibrary {
   std::vector<std::string_view> headers;
   // The beginnings of the file names it links ("libz.", "libQt6").
   std::vector<std::string_view> files;
-  // The folders (or beginnings of folders) whose targets may link it.
-  std::vector<std::string_view> linkedFrom;
-  // True when no other folder may reach it at all, through its links or
-  // through the headers it reads.
-  bool reachLimited = false;
+  // The folders whose targets may use it: link it and read its headers.
+  std::vector<std::string_view> usedFrom;
+  // Which other folders' targets may reach it, through the modules they
+  // link and the headers those modules' headers read: the first pattern
+  // that matches the folder decides, a "!" before it forbids; a folder no
+  // pattern matches may not.
+  std::vector<std::string_view> reachedFrom = {"*"};
+  // True when only usedFrom may read its headers, even through another
+  // module's headers.
+  bool seenOnlyWhereUsed = false;
   // The libraries its own headers and links bring with them.
-  std::vector<std::string_view> brings;
+  std::vector<std::string_view> brings = {};
   // False when reading its headers asks for no link: the standard library
   // reads them itself.
   bool readsNeedALink = true;
 };
 const std::vector<OutsideLibrary>& OutsideLibraries();
-
-// Modules that do a job without some library at all: neither their links
-// nor the headers they read reach it (the packer needs no text, pattern,
-// web or image library; the JSON values read streams, not web addresses).
-struct ModuleWithout {
-  std::string_view target;
-  std::vector<std::string_view> libraries;
-};
-const std::vector<ModuleWithout>& ModulesWithout();
 
 struct StructureInput {
   BuildRecord build;
@@ -71,8 +67,10 @@ struct StructureInput {
   std::set<std::string> runtimeHeaders;
 };
 
-// The files the compiler read for the objects of target, absolute.
-std::set<std::string> ReadsOfTarget(const BuildRecord& build, std::string_view target);
+// True for the suffixes of C and C++ sources (.cpp, .cc, .c ...) and of
+// headers (those of ORNIVEL_HEADER_GLOBS in cmake/OrnivelModule.cmake).
+bool IsSource(const std::filesystem::path& file);
+bool IsHeader(const std::filesystem::path& file);
 
 // Every broken rule, one text each, naming the target and the file or link.
 std::vector<std::string> StructureFindings(const StructureInput& input);
