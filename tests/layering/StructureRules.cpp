@@ -30,7 +30,8 @@ const std::vector<OutsideLibrary>& OutsideLibraries() {
   // libraries and FreeImage's decode), checked under toolkit/imagegate (zlib
   // alone) and encoded under toolkit/png; the image toolkit itself
   // (toolkit/image) holds FreeImage bitmaps. Web addresses are read by
-  // platform/http alone; the GUI is platform/gui, platform/dialogs and app/.
+  // platform/http alone; the hidden names' digests are platform/filesystem's;
+  // the GUI is platform/gui, platform/dialogs and app/.
   static const std::vector<OutsideLibrary> libraries = {
       {"Qt", {"Qt6::"}, {"qt6/"}, {"libQt6", "libOpenGL.", "libGLX.", "libGL.", "libEGL.", "libxkbcommon"},
        {"platform/gui", "platform/dialogs", "app/", kTests, kBench}, true, {}},
@@ -46,6 +47,8 @@ const std::vector<OutsideLibrary>& OutsideLibraries() {
       {"zlib", {"ZLIB::"}, {"zlib.h", "zconf.h"}, {"libz."},
        {"toolkit/image/", "toolkit/imagegate/", "toolkit/png", kTests, kBench, kFuzz}, false, {}},
       {"libcurl", {"CURL::"}, {"curl/"}, {"libcurl"}, {"platform/http", kTests, kBench, kFuzz}, false, {}},
+      {"libcrypto", {"OpenSSL::"}, {"openssl/"}, {"libcrypto", "libssl"}, {"platform/filesystem", kTests, kBench, kFuzz},
+       false, {}},
       {"libxml2", {"LibXml2::"}, {"libxml2/", "libxml/"}, {"libxml2."}, {"toolkit/xml", kTests, kBench, kFuzz}, false,
        {"ICU"}},
       {"ICU", {"PkgConfig::ICU", "ICU::"}, {"unicode/"}, {"libicu"}, {"platform/unicode", kTests, kBench, kFuzz},

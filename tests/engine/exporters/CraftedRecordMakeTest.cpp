@@ -37,9 +37,10 @@ struct CraftedMember {
 
 std::string Counted(const std::string& text) { return std::to_string(text.size()) + ":" + text; }
 
-// The record text a commit writes, naming these files.
-std::string RecordText(const std::vector<CraftedMember>& members, const std::vector<std::string>& obsolete) {
-  std::string text = "ornivel file group 1\n";
+// The record text a commit of the base name writes, naming these files.
+std::string RecordText(const std::vector<CraftedMember>& members, const std::vector<std::string>& obsolete,
+                       const std::string& baseName = "a") {
+  std::string text = "ornivel file group 2\ngroup " + Counted(baseName) + "\n";
   for (const CraftedMember& member : members) {
     text += "file " + Counted(member.target) + " " + Counted(member.staged) + " " + Counted(member.kept) + " " +
             member.identity + "\n";
