@@ -47,11 +47,6 @@ std::optional<std::string> TargetOf(const std::string& path, const struct stat& 
 
 }  // namespace
 
-bool MayFollowLink(const std::string& linkPath) {
-  struct stat link {};
-  return ::lstat(linkPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && MayFollow(linkPath, link);
-}
-
 std::optional<std::string> FileReachedThroughLinks(const std::string& path) {
   std::string reached = path;
   for (int followed = 0; followed <= kMostLinks; ++followed) {

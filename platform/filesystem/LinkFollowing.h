@@ -10,19 +10,15 @@
 
 namespace ornivel::platform {
 
-// True when the process may follow the link at linkPath as the kernel allows
-// it: the link belongs to the process's effective user, or its folder is not
-// both writable by others and sticky, or the link belongs to the folder's
-// owner. False when there is no link at linkPath or its folder cannot be
-// examined.
-bool MayFollowLink(const std::string& linkPath);
-
 // The file that a write to path reaches: path itself when no link is there
 // (or nothing is), else the file its link names, link after link, each
 // target text taken relative to the folder of its link (the folders on the
 // way are left to the system to resolve). Nothing when a link on the way is
-// one the process may not follow (MayFollowLink), cannot be read, or the
-// chain is longer than the system follows (40 links).
+// one the process may not follow, cannot be read, or the chain is longer
+// than the system follows (40 links). The process may follow a link as the
+// kernel allows it: the link belongs to the process's effective user, or
+// its folder is not both writable by others and sticky, or the link
+// belongs to the folder's owner.
 std::optional<std::string> FileReachedThroughLinks(const std::string& path);
 
 }  // namespace ornivel::platform

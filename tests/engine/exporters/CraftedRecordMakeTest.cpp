@@ -1,8 +1,9 @@
 // Records of a commit in flight crafted beside an atlas, as anyone who can
 // write the destination folder could leave them, met by the real make
 // (collect, then build): a record that is a link, of another user, naming
-// files that are not the atlas's, or giving a link as a kept copy, is not
-// acted on; the make writes its atlas as into an empty folder and every
+// files that are not the atlas's (the file a link at the description of
+// another exporter names among them), or giving a link as a kept copy, is
+// not acted on; the make writes its atlas as into an empty folder and every
 // other file, inside the folder or outside it, stays as it was. A folder at
 // the record's name fails the make with a message that names it.
 #include <gtest/gtest.h>
@@ -117,7 +118,35 @@ std::string RecordDeletingAPageBeyondAGap(CraftedRecord& test) {
                     {test.Out("a_5.png")});
 }
 
+// Lays out/a.json as a link to outside/precious.json, a file that no make
+// of the XML atlas out/a.xml replaces; its path.
+std::string LinkAtTheJsonDescription(CraftedRecord& test) {
+  const std::string precious = test.dir.Write("outside/precious.json", "precious bytes");
+  std::filesystem::create_symlink(precious, test.Out("a.json"));
+  test.untouched["a.json"] = "precious bytes";
+  return precious;
+}
+
 const CraftedCase kCraftedCases[] = {
+    {"ObsoleteLineNamesTheFileALinkAtAnotherDescriptionNames",
+     [](CraftedRecord& test) {
+       const std::string precious = LinkAtTheJsonDescription(test);
+       test.dir.Write("out/.a.atlas-commit",
+                      RecordText({{test.Out("a_0.png"), test.Out(".a_0.png.tmp-AAAAAAAA"), "",
+                                   IdentityText(test.Out("a_0.png"))}},
+                                 {precious}));
+     }},
+    {"MemberIsTheFileALinkAtAnotherDescriptionNames",
+     [](CraftedRecord& test) {
+       const std::string precious = LinkAtTheJsonDescription(test);
+       // In place and without a kept file: putting the group back would
+       // delete it.
+       test.dir.Write("out/.a.atlas-commit",
+                      RecordText({{precious, test.dir.File("outside/.precious.json.tmp-AAAAAAAA"), "",
+                                   IdentityText(precious)},
+                                  {test.Out("a.xml"), test.Out(".a.xml.tmp-BBBBBBBB"), "", "0 0"}},
+                                 {}));
+     }},
     {"KeptCopyIsALinkToAFileOutside",
      [](CraftedRecord& test) {
        test.dir.Write("outside/secret", "outside bytes");
