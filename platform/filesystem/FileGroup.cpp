@@ -219,13 +219,14 @@ bool WriteRecord(const std::string& recordPath, const Record& record) {
 }
 
 // Puts back the members before `placed` (those in place), the last placed
-// first: the kept file renamed onto its name, or the name emptied where
-// there was none. False when any of them cannot be put back.
+// first: the kept file renamed onto its name, or the new file deleted where
+// there was none (a regular file only). False when any of them cannot be
+// put back.
 bool PutBack(const Record& record, std::size_t placed) {
   bool all = true;
   for (std::size_t i = placed; i-- > 0;) {
     const Member& member = record.members[i];
-    const bool back = member.kept.empty() ? ::unlink(member.target.c_str()) == 0 || errno == ENOENT
+    const bool back = member.kept.empty() ? RemoveRegularFile(member.target)
                                           : ::rename(member.kept.c_str(), member.target.c_str()) == 0;
     all = all && back;
   }

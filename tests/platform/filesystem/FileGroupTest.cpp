@@ -144,6 +144,24 @@ TEST_F(FileGroup, AFailedPutBackKeepsEveryOldFileForTheNextRun) {
   EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(dir.path()), before));
 }
 
+// A record of another group (as two groups whose records share a name
+// would meet it) is that group's: its settle touches nothing, the record
+// included, and names the group; the group itself then settles it.
+TEST_F(FileGroup, ARecordOfAnotherGroupIsLeftWithEveryFile) {
+  {
+    FailingFileCalls failing({{FileCall::Rename, "/c"}, {FileCall::Rename, "/a", 1}});
+    Commit();
+  }
+  const FolderSnapshot left = AfterTheMake();
+  const auto any = [](const std::string&) { return true; };
+  const FileGroupSettleResult other = SettleFileGroup(record, "another group", {any, any});
+  EXPECT_EQ(other.outcome, FileGroupSettle::OfAnotherGroup);
+  EXPECT_EQ(other.otherGroup, "group");
+  EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(dir.path()), left));
+  EXPECT_EQ(Settle(), FileGroupSettle::Settled);
+  EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(dir.path()), before));
+}
+
 // A settle that cannot put a file back either keeps the record for a later
 // run.
 TEST_F(FileGroup, ASettleThatCannotPutBackKeepsTheRecord) {
