@@ -77,17 +77,23 @@ std::set<std::string> DescriptionExtensions(std::string_view extension) {
   return extensions;
 }
 
-// A path that a record of these names may name: a page of the base name,
-// a description of the base name under one of `extensions`, or the file
-// that a link at such a description names.
-bool IsOwnPath(const TOutputNames& names, const std::set<std::string>& extensions, const std::string& path) {
+// A page path of these names.
+bool IsOwnPage(const TOutputNames& names, const std::string& path) {
   const std::optional<std::string_view> name = After(path, names.folderPrefix);
-  if (name && name->find('/') == std::string_view::npos && IsPageFileName(*name, names.baseName)) return true;
-  for (const std::string& extension : extensions) {
-    const std::string description = names.DescriptionPath(extension);
-    if (path == description || path == platform::ReplacedFileOf(description)) return true;
+  return name && name->find('/') == std::string_view::npos && IsPageFileName(*name, names.baseName);
+}
+
+// A path that a record of these names may put a file at: a page of the
+// base name, a description of the base name under one of `extensions`, or
+// the file that this make replaces through a link at its own description
+// (`extension`; none where the link is one the maker may not follow).
+bool IsOwnTarget(const TOutputNames& names, const std::set<std::string>& extensions, std::string_view extension,
+                 const std::string& path) {
+  if (IsOwnPage(names, path)) return true;
+  for (const std::string& other : extensions) {
+    if (path == names.DescriptionPath(other)) return true;
   }
-  return false;
+  return !extension.empty() && path == platform::ReplacedFileOf(names.DescriptionPath(extension));
 }
 
 // A stem that the hidden names of the atlas's files have: of a page of the
@@ -146,12 +152,23 @@ int SharePageNames(const std::string& destinationA, const std::string& destinati
   return !error && normalA == normalB ? 1 : 0;
 }
 
-bool SettleAtlasLeftovers(const TOutputNames& names, std::string_view extension) {
+bool SettleAtlasLeftovers(const TOutputNames& names, std::string_view extension, std::string& message) {
   const std::set<std::string> extensions = DescriptionExtensions(extension);
   const std::string record = names.CommitRecordPath();
-  const platform::FileGroupSettle settled = platform::SettleFileGroup(
-      record, [&names, &extensions](const std::string& path) { return IsOwnPath(names, extensions, path); });
-  if (settled == platform::FileGroupSettle::Failed) return false;
+  const platform::FileGroupPaths own{
+      [&names, &extensions, extension](const std::string& path) {
+        return IsOwnTarget(names, extensions, extension, path);
+      },
+      [&names](const std::string& path) { return IsOwnPage(names, path); }};
+  const platform::FileGroupSettleResult settled = platform::SettleFileGroup(record, names.baseName, own);
+  if (settled.outcome == platform::FileGroupSettle::Failed) {
+    message = "Unable to remove '" + record + "'";
+    return false;
+  }
+  if (settled.outcome == platform::FileGroupSettle::OfAnotherGroup) {
+    message = "Unable to settle '" + record + "': it is the record of '" + names.folderPrefix + settled.otherGroup + "'";
+    return false;
+  }
   std::set<std::string> ownStems{platform::HiddenNameStem(platform::StripDir(record))};
   for (const std::string& own : extensions) {
     ownStems.insert(platform::HiddenNameStem(platform::StripDir(names.DescriptionPath(own))));
@@ -163,14 +180,17 @@ bool SettleAtlasLeftovers(const TOutputNames& names, std::string_view extension)
   return true;
 }
 
+bool SettleAtlasLeftovers(const TOutputNames& names, std::string_view extension) {
+  std::string ignored;
+  return SettleAtlasLeftovers(names, extension, ignored);
+}
+
 int SettleAtlasLeftovers(const TAtlas& atlas, std::string& message) {
   std::string ignored;
   const std::optional<TOutputNames> names = OutputNamesFor(atlas.destinationPath, ignored);
   if (!names) return 1;
   const std::shared_ptr<TExporter> exporter = FindExporter(atlas.exporterName);
-  if (SettleAtlasLeftovers(*names, exporter ? exporter->GetExtension(0) : std::string())) return 1;
-  message = "Unable to remove '" + names->CommitRecordPath() + "'";
-  return 0;
+  return SettleAtlasLeftovers(*names, exporter ? exporter->GetExtension(0) : std::string(), message) ? 1 : 0;
 }
 
 }  // namespace ornivel

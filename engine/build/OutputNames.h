@@ -55,17 +55,27 @@ int SharePageNames(const std::string& destinationA, const std::string& destinati
 // files only: of any page name of the base name, of its description under
 // the extension of every registered exporter (and `extension`, when it is
 // not empty), of the record, and beside the file that a link at the
-// description of `extension` names. The record is acted on only when it
-// names nothing but these names: pages, descriptions (also the file a link
-// at a description names) and their hidden names. False when the record
-// stays (a cut commit that cannot be settled, or an entry at the record's
-// name that cannot be removed); nothing is removed then.
+// description of `extension` names (where the maker may follow that link).
+// The record holds the whole base name of the make that wrote it; it is
+// acted on only when it is of this base name and names nothing but these
+// names: pages, descriptions, the file that a link at the description of
+// `extension` names (the one file outside the folder this make would
+// replace), and their hidden names; its obsolete paths only pages. False,
+// with the message set, when the record stays: a cut commit that cannot be
+// settled, or an entry at the record's name that cannot be removed
+// ("Unable to remove '<record path>'"), or a record of another base name
+// ("Unable to settle '<record path>': it is the record of '<folder prefix
+// + other base name>'"), which is that atlas's and is left with every
+// file; nothing is removed then.
+bool SettleAtlasLeftovers(const TOutputNames& names, std::string_view extension, std::string& message);
+
+// The same without the message.
 bool SettleAtlasLeftovers(const TOutputNames& names, std::string_view extension);
 
 // The same for the atlas as the make begins, its description that of its
 // exporter: 1 when nothing stays in the way (also when the destination
-// names no outputs, for which nothing can lie anywhere); 0 with the message
-// "Unable to remove '<record path>'" when the record stays.
+// names no outputs, for which nothing can lie anywhere); 0 with the
+// message as above when the record stays.
 int SettleAtlasLeftovers(const TAtlas& atlas, std::string& message);
 
 }  // namespace ornivel

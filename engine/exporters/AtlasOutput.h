@@ -37,8 +37,9 @@ class TAtlasOutput {
   // Creates the description's temporary file now, for a format that must
   // know before anything else that its description can be written. False
   // when it cannot be: the description path names a folder or an existing
-  // file the process may not write, or its folder takes no new file, or
-  // what a killed make left cannot be settled.
+  // file the process may not write, or is a link the kernel would not let
+  // the process follow (platform ReplacedFileOf), or its folder takes no
+  // new file, or what a killed make left cannot be settled.
   bool OpenDescription();
 
   // Writes the next page (page 0 first) under a temporary name beside its
@@ -51,12 +52,14 @@ class TAtlasOutput {
   // temporary name first (failure: descriptionFailure). Then, as one group
   // (platform CommitFileGroup, its record at names().CommitRecordPath()):
   // the pages are renamed onto their page paths in page order and the
-  // description onto its path last (a description path that is a link
-  // replaces the file it names), each earlier file kept under a hidden name
-  // until the description is in place. Only then are the earlier make's
-  // pages that the new ones do not replace deleted: counted before the
-  // renames from page 0 while each page path names a file, those from the
-  // first page number this make did not write up to that count go. 1 on
+  // description onto its path last (a description path that is a link the
+  // process may follow replaces the file it names; one it may not fails
+  // with descriptionFailure before anything moves), each earlier file kept
+  // under a hidden name until the description is in place. Only then are
+  // the earlier make's pages that the new ones do not replace deleted:
+  // counted before the renames from page 0 while each page path names a
+  // file, the regular files from the first page number this make did not
+  // write up to that count go (a link or a pipe at such a name stays). 1 on
   // success. 0 when a page cannot be put in place ("Unable to save image
   // '<page file name>'") or the description cannot (descriptionFailure): the
   // pages already renamed are replaced by the files they replaced, or

@@ -15,12 +15,11 @@
 #include <string_view>
 
 #include "platform/filesystem/FileReader.h"
-#include "platform/filesystem/FileSystem.h"
 
 namespace ornivel::platform {
 namespace {
 
-constexpr std::string_view kRecordHeader = "ornivel file group 1\n";
+constexpr std::string_view kRecordHeader = "ornivel file group 2\n";
 constexpr std::string_view kRecordEnd = "end\n";
 // No record of a real group comes near this; a larger file is none of ours.
 constexpr std::uint64_t kLargestRecord = 64u << 20;
@@ -35,6 +34,8 @@ struct Member {
 };
 
 struct Record {
+  // The whole name of the group the record is of.
+  std::string group;
   std::vector<Member> members;
   std::vector<std::string> obsolete;
 };
@@ -98,6 +99,9 @@ void PutText(std::string& out, std::string_view text) {
 
 std::string RecordText(const Record& record) {
   std::string out(kRecordHeader);
+  out += "group ";
+  PutText(out, record.group);
+  out += '\n';
   for (const Member& member : record.members) {
     out += "file ";
     PutText(out, member.target);
@@ -148,7 +152,7 @@ class RecordReader {
 std::optional<Record> ParseRecord(std::string_view text) {
   RecordReader in(text);
   Record record;
-  if (!in.Word(kRecordHeader)) return std::nullopt;
+  if (!in.Word(kRecordHeader) || !in.Word("group ") || !in.Text(record.group) || !in.Word("\n")) return std::nullopt;
   while (in.Word("file ")) {
     Member member;
     if (!in.Text(member.target) || !in.Word(" ") || !in.Text(member.staged) || !in.Word(" ") ||
@@ -181,31 +185,28 @@ bool IsHiddenNameOf(const std::string& name, const std::string& target) {
 
 // True when every path the record names is one of the caller's group, and
 // every hidden name it gives holds a regular file or nothing.
-bool NamesOnlyOwnFiles(const Record& record, const std::function<bool(const std::string&)>& isOwnTarget) {
+bool NamesOnlyOwnFiles(const Record& record, const FileGroupPaths& own) {
   for (const Member& member : record.members) {
-    if (!isOwnTarget(member.target) || !IsHiddenNameOf(member.staged, member.target)) return false;
+    if (!own.isTarget(member.target) || !IsHiddenNameOf(member.staged, member.target)) return false;
     if (!member.kept.empty() && !IsHiddenNameOf(member.kept, member.target)) return false;
     if (!IsNothingOrRegularFile(member.staged) || !IsNothingOrRegularFile(member.kept)) return false;
   }
   for (const std::string& path : record.obsolete) {
-    if (!isOwnTarget(path)) return false;
+    if (!own.isObsolete(path)) return false;
   }
   return true;
 }
 
-// The record at recordPath when it is one to act on: a regular file of the
-// user the process runs as (not through a link), whole, naming only the
-// caller's files. Nothing for any other entry there.
-std::optional<Record> ReadOwnRecord(const std::string& recordPath,
-                                    const std::function<bool(const std::string&)>& isOwnTarget) {
+// The record at recordPath when it is a regular file of the user the
+// process runs as (not through a link) and whole. Nothing for any other
+// entry there.
+std::optional<Record> ReadRecordOfUser(const std::string& recordPath) {
   FileReader reader;
   if (!reader.OpenOwn(recordPath) || reader.Left() > kLargestRecord) return std::nullopt;
   std::string text;
   std::uint64_t read = 0;
   if (!reader.Append(text, reader.Left(), read)) return std::nullopt;
-  std::optional<Record> record = ParseRecord(text);
-  if (!record || !NamesOnlyOwnFiles(*record, isOwnTarget)) return std::nullopt;
-  return record;
+  return ParseRecord(text);
 }
 
 // Writes the record whole under its name: staged, synced, renamed, and the
@@ -218,13 +219,14 @@ bool WriteRecord(const std::string& recordPath, const Record& record) {
 }
 
 // Puts back the members before `placed` (those in place), the last placed
-// first: the kept file renamed onto its name, or the name emptied where
-// there was none. False when any of them cannot be put back.
+// first: the kept file renamed onto its name, or the new file deleted where
+// there was none (a regular file only). False when any of them cannot be
+// put back.
 bool PutBack(const Record& record, std::size_t placed) {
   bool all = true;
   for (std::size_t i = placed; i-- > 0;) {
     const Member& member = record.members[i];
-    const bool back = member.kept.empty() ? ::unlink(member.target.c_str()) == 0 || errno == ENOENT
+    const bool back = member.kept.empty() ? RemoveRegularFile(member.target)
                                           : ::rename(member.kept.c_str(), member.target.c_str()) == 0;
     all = all && back;
   }
@@ -233,9 +235,10 @@ bool PutBack(const Record& record, std::size_t placed) {
 
 }  // namespace
 
-FileGroupCommit CommitFileGroup(const std::string& recordPath, const std::vector<StagedFile*>& files,
-                                const std::vector<std::string>& obsolete) {
+FileGroupCommit CommitFileGroup(const std::string& recordPath, std::string_view group,
+                                const std::vector<StagedFile*>& files, const std::vector<std::string>& obsolete) {
   Record record;
+  record.group = group;
   record.obsolete = obsolete;
   // Members whose rename is a name exchange.
   std::vector<bool> exchanges(files.size(), false);
@@ -297,21 +300,23 @@ FileGroupCommit CommitFileGroup(const std::string& recordPath, const std::vector
   for (const Member& member : record.members) {
     if (!member.kept.empty()) ::unlink(member.kept.c_str());
   }
-  for (const std::string& path : obsolete) DeleteFile(path);
+  for (const std::string& path : obsolete) RemoveRegularFile(path);
   ::unlink(recordPath.c_str());
   return {true, 0};
 }
 
-FileGroupSettle SettleFileGroup(const std::string& recordPath,
-                                const std::function<bool(const std::string&)>& isOwnTarget) {
+FileGroupSettleResult SettleFileGroup(const std::string& recordPath, std::string_view group,
+                                      const FileGroupPaths& own) {
   struct stat entry {};
-  if (::lstat(recordPath.c_str(), &entry) != 0) return FileGroupSettle::NoRecord;
-  const std::optional<Record> record = ReadOwnRecord(recordPath, isOwnTarget);
-  if (!record) {
+  if (::lstat(recordPath.c_str(), &entry) != 0) return {FileGroupSettle::NoRecord, {}};
+  std::optional<Record> record = ReadRecordOfUser(recordPath);
+  // Another group's commit in flight is that group's to settle.
+  if (record && record->group != group) return {FileGroupSettle::OfAnotherGroup, std::move(record->group)};
+  if (!record || !NamesOnlyOwnFiles(*record, own)) {
     // Not acted on: only the entry at the record's name goes (a link there
     // itself, never what it names), since the next commit needs the name.
-    if (S_ISDIR(entry.st_mode) || ::unlink(recordPath.c_str()) != 0) return FileGroupSettle::Failed;
-    return FileGroupSettle::Settled;
+    if (S_ISDIR(entry.st_mode) || ::unlink(recordPath.c_str()) != 0) return {FileGroupSettle::Failed, {}};
+    return {FileGroupSettle::Settled, {}};
   }
   const Member& last = record->members.back();
   if (Holds(last.target, last.identity)) {
@@ -336,11 +341,11 @@ FileGroupSettle SettleFileGroup(const std::string& recordPath,
       if (Holds(member.staged, member.identity)) RemoveRegularFile(member.staged);
       if (!member.kept.empty() && member.kept != member.staged) RemoveRegularFile(member.kept);
     }
-    if (!all) return FileGroupSettle::Failed;
+    if (!all) return {FileGroupSettle::Failed, {}};
   }
   SyncFolders(*record, recordPath);
   ::unlink(recordPath.c_str());
-  return FileGroupSettle::Settled;
+  return {FileGroupSettle::Settled, {}};
 }
 
 }  // namespace ornivel::platform

@@ -55,8 +55,10 @@ bool CreateFolder(const std::string& path);
 // Writes bytes to a temporary file in the destination's folder, syncs it and
 // renames it over the destination, so a failed write leaves any old file
 // whole (a StagedFile that replaces a LinkedFile, StagedFile.h). A
-// destination that is a link replaces the file it names and an existing
-// file keeps its permission bits; one the process may not write is refused.
+// destination that is a link replaces the file it names, where the kernel
+// would let the process follow that link (LinkFollowing.h), and an existing
+// file keeps its permission bits; a file the process may not write, or a
+// link it may not follow, is refused and nothing is written.
 // False when anything fails (the temporary file is then removed).
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 

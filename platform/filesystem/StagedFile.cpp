@@ -1,15 +1,15 @@
-// Staged files over POSIX calls: exclusive creation of hidden names, hard
-// links under them, checked and synced writes, rename() or a name exchange
+// Staged files over POSIX calls: exclusive creation of hidden names (their
+// stems hashed with libcrypto's SHA-256), hard links under them, checked and synced writes, rename() or a name exchange
 // for the step that replaces a file, and the sweep of hidden leftovers.
 #include "platform/filesystem/StagedFile.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@
 
 #include "platform/filesystem/DescriptorWrite.h"
 #include "platform/filesystem/FileSystem.h"
+#include "platform/filesystem/LinkFollowing.h"
 
 namespace ornivel::platform {
 namespace {
@@ -33,15 +34,18 @@ bool IsLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The 64-bit FNV-1a hash of the bytes: small, stable on every machine and
-// well spread, which is all a name needs of it.
-std::uint64_t Fnv1a64(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325u;
-  for (unsigned char byte : bytes) {
-    hash ^= byte;
-    hash *= 0x100000001b3u;
+// The lower-case hex digits of the SHA-256 digest of the bytes; "" in the
+// unexpected case that the library cannot compute it.
+std::string Sha256Hex(std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1) return std::string();
+  std::string hex;
+  for (unsigned int i = 0; i < size; ++i) {
+    hex += "0123456789abcdef"[digest[i] >> 4];
+    hex += "0123456789abcdef"[digest[i] & 0xF];
   }
-  return hash;
+  return hex;
 }
 
 // path's folder with its "/" ("" for a bare name) and file name: the folder
@@ -71,16 +75,6 @@ std::optional<std::string> TakeHiddenName(const std::string& path, const Make& m
   return std::nullopt;
 }
 
-// The file a link at path names, resolved; path itself when it is no link;
-// nothing when the link cannot be resolved.
-std::optional<std::string> LinkedFileOf(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_symlink(path, error)) return path;
-  const std::filesystem::path linked = std::filesystem::weakly_canonical(path, error);
-  if (error) return std::nullopt;
-  return linked.string();
-}
-
 // Creates a new, empty file of a hidden name in path's folder and opens it
 // for writing; nothing when the folder takes no new file.
 std::optional<std::pair<std::string, int>> CreateHiddenBeside(const std::string& path) {
@@ -97,12 +91,16 @@ std::optional<std::pair<std::string, int>> CreateHiddenBeside(const std::string&
 
 std::string HiddenNameStem(std::string_view fileName) {
   if (fileName.size() <= kWholeStemBytes) return std::string(fileName);
-  constexpr std::size_t kHashDigits = 16;
+  constexpr std::size_t kHashDigits = 64;
   constexpr std::size_t kHeadBytes = kShortenedStemBytes - 1 - kHashDigits - kStemTailBytes;
+  std::string hash = Sha256Hex(fileName);
+  // Should the library fail (it allocates nothing for this digest), the
+  // stem keeps its length all the same; two names that then share a stem
+  // are still told apart by the records, which hold the whole names.
+  hash.resize(kHashDigits, '0');
   std::string stem(fileName.substr(0, kHeadBytes));
   stem += '~';
-  const std::uint64_t hash = Fnv1a64(fileName);
-  for (std::size_t digit = kHashDigits; digit-- > 0;) stem += "0123456789abcdef"[(hash >> (4 * digit)) & 0xF];
+  stem += hash;
   stem += fileName.substr(fileName.size() - kStemTailBytes);
   return stem;
 }
@@ -133,10 +131,12 @@ void RemoveHiddenLeftovers(const std::string& folder, const std::function<bool(s
   }
 }
 
-std::string ReplacedFileOf(const std::string& path) { return LinkedFileOf(path).value_or(path); }
+std::optional<std::string> ReplacedFileOf(const std::string& path) { return FileReachedThroughLinks(path); }
 
 void RemoveHiddenLeftoversOf(const std::string& path) {
-  const auto [folder, name] = SplitAtLastSlash(ReplacedFileOf(path));
+  const std::optional<std::string> replaced = ReplacedFileOf(path);
+  if (!replaced) return;
+  const auto [folder, name] = SplitAtLastSlash(*replaced);
   if (name.empty()) return;
   RemoveHiddenLeftovers(folder, [stem = HiddenNameStem(name)](std::string_view own) { return own == stem; });
 }
@@ -151,7 +151,7 @@ std::optional<StagedFile> StagedFile::Create(const std::string& path, Replaces r
   if (path.empty() || FileType(path) == PathType::Folder) return std::nullopt;
   std::string target = path;
   if (replaces == Replaces::LinkedFile) {
-    const std::optional<std::string> linked = LinkedFileOf(path);
+    const std::optional<std::string> linked = ReplacedFileOf(path);
     if (!linked) return std::nullopt;
     target = *linked;
     // A file the user may not write stays as it is, as a direct write would.

@@ -20,11 +20,12 @@ namespace ornivel::platform {
 // differ in every run. The stem is the file name itself when it has at most
 // kWholeStemBytes bytes; a longer name is shortened, so that its hidden
 // names stay within the system's 255-byte name limit, to its first bytes,
-// "~", the 16 lower-case hex digits of the FNV-1a 64-bit hash of the whole
-// name and its last kStemTailBytes bytes (kShortenedStemBytes in all). So
-// every file name has a stem of its own, however many bytes two names
-// share, and every stem ends in the last kStemTailBytes bytes of its name
-// (a page's number can be read from it).
+// "~", the 64 lower-case hex digits of the SHA-256 digest of the whole name
+// and its last kStemTailBytes bytes (kShortenedStemBytes in all). So every
+// file name has a stem of its own, however many bytes two names share: no
+// one can make two names that share a stem, as no one can make two texts
+// of one SHA-256 digest. Every stem ends in the last kStemTailBytes bytes
+// of its name (a page's number can be read from it).
 
 inline constexpr std::size_t kWholeStemBytes = 240;
 inline constexpr std::size_t kShortenedStemBytes = 241;
@@ -48,11 +49,14 @@ std::optional<std::string> LinkUnderHiddenName(const std::string& path);
 void RemoveHiddenLeftovers(const std::string& folder, const std::function<bool(std::string_view)>& isOwnStem);
 
 // The file that replacing path as a LinkedFile replaces: the file a link at
-// path names (resolved), else path itself.
-std::string ReplacedFileOf(const std::string& path);
+// path names, else path itself; nothing when a link on the way is one the
+// kernel would not let this process follow (FileReachedThroughLinks,
+// LinkFollowing.h), since nothing is replaced through it then.
+std::optional<std::string> ReplacedFileOf(const std::string& path);
 
 // The hidden leftovers of one file replaced as a LinkedFile (a project
-// file): those beside the file it names.
+// file): those beside the file it replaces (none when ReplacedFileOf gives
+// nothing).
 void RemoveHiddenLeftoversOf(const std::string& path);
 
 // Which file an open file or a name holds: equal identities are one file.
@@ -73,9 +77,10 @@ class StagedFile {
     // The entry at the path itself: a link there gives way to the new file,
     // which gets the usual mode of a new file.
     Entry,
-    // The file a link at the path names (the link stays); an existing file
-    // keeps its permission bits, and one the process may not write is
-    // refused.
+    // The file a link at the path names (the link stays), where the
+    // kernel would let the process follow the link (ReplacedFileOf); an
+    // existing file keeps its permission bits, and one the process may not
+    // write is refused, as is a link the process may not follow.
     LinkedFile,
   };
 

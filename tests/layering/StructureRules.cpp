@@ -33,7 +33,8 @@ const std::vector<OutsideLibrary>& OutsideLibraries() {
   // (toolkit/image) holds FreeImage bitmaps. Web addresses are read by
   // platform/http alone, and only the header look-up (toolkit/imageinfo)
   // among the image modules opens them. The packer does its job without
-  // any library, the JSON values read streams, not web addresses.
+  // any library, the JSON values read streams, not web addresses. The hidden
+  // names' digests are platform/filesystem's.
   static const std::vector<OutsideLibrary> libraries = {
       // Only the GUI modules and the program itself (app/main.cpp) see Qt;
       // the tool's other modules reach it through the GUI modules they link.
@@ -82,6 +83,12 @@ const std::vector<OutsideLibrary>& OutsideLibraries() {
        .usedFrom = {"platform/http", kTests, kBench, kFuzz},
        .reachedFrom = {"!engine/packer", "!engine/json", "!platform/stream", "!toolkit/imagegate",
                        "!toolkit/imagedecode", "!toolkit/image", "!engine/build", "!engine/exporters", "*"}},
+      {.name = "libcrypto",
+       .targets = {"OpenSSL::"},
+       .headers = {"openssl/"},
+       .files = {"libcrypto", "libssl"},
+       .usedFrom = {"platform/filesystem", kTests, kBench, kFuzz},
+       .reachedFrom = {"!engine/packer", "*"}},
       {.name = "libxml2",
        .targets = {"LibXml2::"},
        .headers = {"libxml2/", "libxml/"},

@@ -7,14 +7,15 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tests/support/ChildProcess.h"
 
 namespace ornivel::test {
 
@@ -34,17 +35,7 @@ struct SmallDiskRun {
 inline SmallDiskRun RunOnSmallDisk(const std::string& mountPoint, std::size_t bytes,
                                    const std::function<std::string()>& work) {
   constexpr int kCannotMount = 77;
-  int channel[2];
-  if (::pipe(channel) != 0) return {};
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(channel[0]);
-    ::close(channel[1]);
-    return {};
-  }
-  if (child == 0) {
-    ::close(channel[0]);
+  ChildRun child = RunInChild([&] {
     // As root a mount namespace of its own is enough; without that right a
     // user namespace may still grant it.
     const bool separated = ::unshare(CLONE_NEWNS) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
@@ -54,32 +45,13 @@ inline SmallDiskRun RunOnSmallDisk(const std::string& mountPoint, std::size_t by
         ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, options.c_str()) != 0) {
       ::_exit(kCannotMount);
     }
-    const std::string output = work();
-    std::size_t sent = 0;
-    while (sent < output.size()) {
-      const ssize_t written = ::write(channel[1], output.data() + sent, output.size() - sent);
-      if (written <= 0) ::_exit(1);
-      sent += static_cast<std::size_t>(written);
-    }
-    ::_exit(0);
-  }
-  ::close(channel[1]);
+    return work();
+  });
   SmallDiskRun run;
-  char buffer[65536];
-  for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    run.output.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(channel[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+  run.output = std::move(child.output);
+  if (child.exitCode == 0) {
     run.status = SmallDiskRun::Status::Ran;
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotMount) {
+  } else if (child.exitCode == kCannotMount) {
     run.status = SmallDiskRun::Status::CannotMount;
   }
   return run;

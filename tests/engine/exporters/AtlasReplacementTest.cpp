@@ -8,7 +8,8 @@
 // FailingFileCalls.h defines), no file of the earlier atlas is lost, and
 // the next make puts the earlier atlas back before it writes, also a make
 // that fails before it writes anything; a make of another atlas whose base
-// name shares its first 200 bytes leaves that cut commit alone.
+// name shares its first 200 bytes leaves that cut commit alone, and fails
+// when it meets that commit's record at its own record's name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -411,19 +412,30 @@ const LongNamesCase kLongNames[] = {
      std::string(220, 'n') + "B" + std::string(24, 'm')},
 };
 
-class LongBaseNames : public CutCommit, public ::testing::WithParamInterface<LongNamesCase> {};
+class LongBaseNames : public CutCommit, public ::testing::WithParamInterface<LongNamesCase> {
+ protected:
+  // Makes the first atlas, then makes it again cut short; the folder as the
+  // first make left it.
+  FolderSnapshot FirstAtlasCutShort() {
+    Sources(1);
+    EXPECT_EQ(Make(GetParam().first), "Success!");
+    const FolderSnapshot earlier = test::SnapshotFolder(out);
+    Sources(50);
+    EXPECT_EQ(MakeCutShort(GetParam().first), "Failed: Unable to save XML '" + out + "/" + GetParam().first + ".xml'");
+    return earlier;
+  }
+
+  TOutputNames NamesOf(const std::string& baseName) const {
+    std::string ignored;
+    return *OutputNamesFor(out + "/" + baseName + ".xml", ignored);
+  }
+};
 
 TEST_P(LongBaseNames, AMakeOfTheOtherLeavesACutCommitAlone) {
-  const std::string& first = GetParam().first;
   const std::string& second = GetParam().second;
-  Sources(1);
-  ASSERT_EQ(Make(first), "Success!");
-  const FolderSnapshot earlier = test::SnapshotFolder(out);
-  Sources(50);
-  ASSERT_EQ(MakeCutShort(first), "Failed: Unable to save XML '" + out + "/" + first + ".xml'");
+  const FolderSnapshot earlier = FirstAtlasCutShort();
   const FolderSnapshot cut = test::SnapshotFolder(out);
-  std::string ignored;
-  const TOutputNames firstNames = *OutputNamesFor(out + "/" + first + ".xml", ignored);
+  const TOutputNames firstNames = NamesOf(GetParam().first);
   ASSERT_EQ(cut.count(platform::StripDir(firstNames.CommitRecordPath())), 1u);
 
   // The second atlas's page and description join the folder; nothing of
@@ -445,6 +457,28 @@ TEST_P(LongBaseNames, AMakeOfTheOtherLeavesACutCommitAlone) {
   expected = earlier;
   expected.insert(secondAtlas.begin(), secondAtlas.end());
   EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), expected));
+}
+
+// No two base names share a record's name now, so the record of the first
+// atlas's cut commit is moved by hand to where the second's record lies, as
+// two names of one stem would find it. The second's make fails naming it
+// and touches nothing; back at its own name, the record settles the first
+// atlas to its earlier files, whole.
+TEST_P(LongBaseNames, ARecordOfTheOtherAtItsNameFailsTheMakeAndStaysForItsAtlas) {
+  const FolderSnapshot earlier = FirstAtlasCutShort();
+  const TOutputNames firstNames = NamesOf(GetParam().first);
+  const std::string secondRecord = NamesOf(GetParam().second).CommitRecordPath();
+  std::filesystem::rename(firstNames.CommitRecordPath(), secondRecord);
+  const FolderSnapshot cut = test::SnapshotFolder(out);
+
+  Sources(100);
+  EXPECT_EQ(Make(GetParam().second),
+            "Unable to settle '" + secondRecord + "': it is the record of '" + out + "/" + GetParam().first + "'");
+  EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), cut));
+
+  std::filesystem::rename(secondRecord, firstNames.CommitRecordPath());
+  ASSERT_TRUE(SettleAtlasLeftovers(firstNames, "xml"));
+  EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), earlier));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LongBaseNames, ::testing::ValuesIn(kLongNames),

@@ -1,8 +1,9 @@
 // Records of a commit in flight crafted beside an atlas, as anyone who can
 // write the destination folder could leave them, met by the real make
 // (collect, then build): a record that is a link, of another user, naming
-// files that are not the atlas's, or giving a link as a kept copy, is not
-// acted on; the make writes its atlas as into an empty folder and every
+// files that are not the atlas's (the file a link at the description of
+// another exporter names among them), or giving a link as a kept copy, is
+// not acted on; the make writes its atlas as into an empty folder and every
 // other file, inside the folder or outside it, stays as it was. A folder at
 // the record's name fails the make with a message that names it.
 #include <gtest/gtest.h>
@@ -37,9 +38,10 @@ struct CraftedMember {
 
 std::string Counted(const std::string& text) { return std::to_string(text.size()) + ":" + text; }
 
-// The record text a commit writes, naming these files.
-std::string RecordText(const std::vector<CraftedMember>& members, const std::vector<std::string>& obsolete) {
-  std::string text = "ornivel file group 1\n";
+// The record text a commit of the base name writes, naming these files.
+std::string RecordText(const std::vector<CraftedMember>& members, const std::vector<std::string>& obsolete,
+                       const std::string& baseName = "a") {
+  std::string text = "ornivel file group 2\ngroup " + Counted(baseName) + "\n";
   for (const CraftedMember& member : members) {
     text += "file " + Counted(member.target) + " " + Counted(member.staged) + " " + Counted(member.kept) + " " +
             member.identity + "\n";
@@ -116,7 +118,35 @@ std::string RecordDeletingAPageBeyondAGap(CraftedRecord& test) {
                     {test.Out("a_5.png")});
 }
 
+// Lays out/a.json as a link to outside/precious.json, a file that no make
+// of the XML atlas out/a.xml replaces; its path.
+std::string LinkAtTheJsonDescription(CraftedRecord& test) {
+  const std::string precious = test.dir.Write("outside/precious.json", "precious bytes");
+  std::filesystem::create_symlink(precious, test.Out("a.json"));
+  test.untouched["a.json"] = "precious bytes";
+  return precious;
+}
+
 const CraftedCase kCraftedCases[] = {
+    {"ObsoleteLineNamesTheFileALinkAtAnotherDescriptionNames",
+     [](CraftedRecord& test) {
+       const std::string precious = LinkAtTheJsonDescription(test);
+       test.dir.Write("out/.a.atlas-commit",
+                      RecordText({{test.Out("a_0.png"), test.Out(".a_0.png.tmp-AAAAAAAA"), "",
+                                   IdentityText(test.Out("a_0.png"))}},
+                                 {precious}));
+     }},
+    {"MemberIsTheFileALinkAtAnotherDescriptionNames",
+     [](CraftedRecord& test) {
+       const std::string precious = LinkAtTheJsonDescription(test);
+       // In place and without a kept file: putting the group back would
+       // delete it.
+       test.dir.Write("out/.a.atlas-commit",
+                      RecordText({{precious, test.dir.File("outside/.precious.json.tmp-AAAAAAAA"), "",
+                                   IdentityText(precious)},
+                                  {test.Out("a.xml"), test.Out(".a.xml.tmp-BBBBBBBB"), "", "0 0"}},
+                                 {}));
+     }},
     {"KeptCopyIsALinkToAFileOutside",
      [](CraftedRecord& test) {
        test.dir.Write("outside/secret", "outside bytes");

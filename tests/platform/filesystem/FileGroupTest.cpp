@@ -47,7 +47,7 @@ class FileGroup : public ::testing::Test {
   FileGroupCommit Commit() {
     std::vector<StagedFile*> files;
     for (auto& file : staged) files.push_back(&*file);
-    return CommitFileGroup(record, files, {dir.File("stale")});
+    return CommitFileGroup(record, "group", files, {dir.File("stale")});
   }
 
   // Drops the staged files, as the make does when it ends.
@@ -64,6 +64,12 @@ class FileGroup : public ::testing::Test {
     return path == dir.File("a") || path == dir.File("b") || path == dir.File("c") || path == dir.File("stale");
   }
 
+  // Settles the record as the group "group" whose files IsOwn gives.
+  FileGroupSettle Settle() const {
+    const auto isOwn = [this](const std::string& path) { return IsOwn(path); };
+    return SettleFileGroup(record, "group", {isOwn, isOwn}).outcome;
+  }
+
   test::TempDir dir;
   const std::string record = dir.File(".group.commit");
   FolderSnapshot before;
@@ -74,7 +80,7 @@ TEST_F(FileGroup, ACommitReplacesTheFilesAndLeavesNothingHidden) {
   const FileGroupCommit commit = Commit();
   EXPECT_TRUE(commit.committed);
   EXPECT_TRUE(test::SameFolder(AfterTheMake(), Made()));
-  EXPECT_EQ(SettleFileGroup(record, [this](const std::string& path) { return IsOwn(path); }),
+  EXPECT_EQ(Settle(),
             FileGroupSettle::NoRecord);
 }
 
@@ -133,8 +139,26 @@ TEST_F(FileGroup, AFailedPutBackKeepsEveryOldFileForTheNextRun) {
   }
   EXPECT_EQ(left.count(".group.commit"), 1u);
 
-  EXPECT_EQ(SettleFileGroup(record, [this](const std::string& path) { return IsOwn(path); }),
+  EXPECT_EQ(Settle(),
             FileGroupSettle::Settled);
+  EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(dir.path()), before));
+}
+
+// A record of another group (as two groups whose records share a name
+// would meet it) is that group's: its settle touches nothing, the record
+// included, and names the group; the group itself then settles it.
+TEST_F(FileGroup, ARecordOfAnotherGroupIsLeftWithEveryFile) {
+  {
+    FailingFileCalls failing({{FileCall::Rename, "/c"}, {FileCall::Rename, "/a", 1}});
+    Commit();
+  }
+  const FolderSnapshot left = AfterTheMake();
+  const auto any = [](const std::string&) { return true; };
+  const FileGroupSettleResult other = SettleFileGroup(record, "another group", {any, any});
+  EXPECT_EQ(other.outcome, FileGroupSettle::OfAnotherGroup);
+  EXPECT_EQ(other.otherGroup, "group");
+  EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(dir.path()), left));
+  EXPECT_EQ(Settle(), FileGroupSettle::Settled);
   EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(dir.path()), before));
 }
 
@@ -148,11 +172,11 @@ TEST_F(FileGroup, ASettleThatCannotPutBackKeepsTheRecord) {
   AfterTheMake();
   {
     FailingFileCalls failing({{FileCall::Rename, "/a"}});
-    EXPECT_EQ(SettleFileGroup(record, [this](const std::string& path) { return IsOwn(path); }),
+    EXPECT_EQ(Settle(),
               FileGroupSettle::Failed);
   }
   EXPECT_EQ(platform::FileType(record), PathType::File);
-  EXPECT_EQ(SettleFileGroup(record, [this](const std::string& path) { return IsOwn(path); }),
+  EXPECT_EQ(Settle(),
             FileGroupSettle::Settled);
   EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(dir.path()), before));
 }
@@ -181,7 +205,7 @@ TEST_F(FileGroup, ARecordNamingOtherFilesIsRemovedUnsettled) {
            [](const std::string&) { return false; },
            [this](const std::string& path) { return path != dir.File("a") && IsOwn(path); }}) {
     const std::string bytes = *ReadWholeFile(record);
-    EXPECT_EQ(SettleFileGroup(record, isOwn), FileGroupSettle::Settled);
+    EXPECT_EQ(SettleFileGroup(record, "group", {isOwn, isOwn}).outcome, FileGroupSettle::Settled);
     FolderSnapshot expected = left;
     expected.erase(".group.commit");
     EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(dir.path()), expected));
@@ -189,7 +213,7 @@ TEST_F(FileGroup, ARecordNamingOtherFilesIsRemovedUnsettled) {
   }
   const std::string whole = *ReadWholeFile(record);
   dir.Write(".group.commit", whole.substr(0, whole.size() - 2));
-  EXPECT_EQ(SettleFileGroup(record, [this](const std::string& path) { return IsOwn(path); }),
+  EXPECT_EQ(Settle(),
             FileGroupSettle::Settled);
   FolderSnapshot expected = left;
   expected.erase(".group.commit");

@@ -149,6 +149,11 @@ TEST(HiddenNames, EveryNameHasAStemOfItsOwnHoweverLong) {
     stems.push_back(stem);
   }
   EXPECT_EQ(HiddenNameStem(names[2]), names[2]) << "a name of 240 bytes is its own stem";
+  // A longer one keeps its first bytes, the SHA-256 digest of the whole
+  // name (which no one can make two names share) and its last bytes.
+  EXPECT_EQ(HiddenNameStem(names[4]), std::string(160, 'n') +
+                                          "~7b6a3fbe53b853812083b7478ca305316c5eb7d1c088c88775af7a5406e5d2cc" +
+                                          std::string(10, 'n') + "_0.png");
 }
 
 TEST(HiddenNames, LeftoversAreRemovedOnlyWhenTheyAreRegularFilesOfTheNamesAsked) {

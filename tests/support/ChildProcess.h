@@ -1,0 +1,67 @@
+// Running a piece of work in a forked child, for tests whose work changes
+// the process for good (its mounts, its user): what the work returns comes
+// back through a pipe, with the child's exit status.
+#pragma once
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace ornivel::test {
+
+struct ChildRun {
+  // The child's exit code; -1 when it could not be started or died of a
+  // signal.
+  int exitCode = -1;
+  // What work returned (as far as the child sent it).
+  std::string output;
+};
+
+// Forks a child that runs work and sends back what it returns, then exits
+// with 0 (1 when the text cannot be sent). work may end the child itself
+// with _exit and a code of its own; it must not use gtest assertions.
+inline ChildRun RunInChild(const std::function<std::string()>& work) {
+  int channel[2];
+  if (::pipe(channel) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(channel[0]);
+    ::close(channel[1]);
+    return {};
+  }
+  if (child == 0) {
+    ::close(channel[0]);
+    const std::string output = work();
+    std::size_t sent = 0;
+    while (sent < output.size()) {
+      const ssize_t written = ::write(channel[1], output.data() + sent, output.size() - sent);
+      if (written <= 0) ::_exit(1);
+      sent += static_cast<std::size_t>(written);
+    }
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  ChildRun run;
+  char buffer[65536];
+  for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    run.output.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(channel[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  return run;
+}
+
+}  // namespace ornivel::test
