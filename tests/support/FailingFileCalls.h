@@ -1,8 +1,12 @@
-// Include once in a test executable whose cases make real file-system calls
-// fail: it defines rename(), renameat2() and link() for the executable, each
-// passed on to the C library unless a failure armed by a FailingFileCalls
-// matches it. A matched call fails with the armed error number and changes
-// nothing, as the system's own failure would.
+// Include in the test files of an executable whose cases make real
+// file-system calls fail or watch them: it defines rename(), renameat2(),
+// link(), unlink() and fsync() for the executable (weak definitions, so
+// that several test files may include it and the linker keeps one). Each
+// but fsync() is shown to the FileCallWatch that is set and then passed on
+// to the C library unless a failure armed by a FailingFileCalls matches it.
+// A matched call fails with the armed error number and changes nothing, as
+// the system's own failure would. fsync() is passed on unless a
+// SkippingFileSyncs lives.
 #pragma once
 
 #include <dlfcn.h>
@@ -10,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,11 +22,12 @@
 
 namespace ornivel::test {
 
-enum class FileCall { Rename, Exchange, Link };
+enum class FileCall { Rename, Exchange, Link, Unlink };
 
 // One armed failure: calls of `call` whose name ends in `nameEnd` pass
 // `skip` times, then fail `times` times with `error`. The name is the new
-// name of a rename or exchange, and the file linked of a link.
+// name of a rename or exchange, the file linked of a link and the name
+// removed by an unlink.
 struct CallFailure {
   FileCall call;
   std::string nameEnd;
@@ -54,10 +60,51 @@ class FailingFileCalls {
   std::vector<CallFailure> failures_;
 };
 
-// True when an armed failure takes this call; errno is then set.
+// Sees every call of the interposed functions before it is passed on or
+// failed, with its name as a failure matches it (never null).
+using FileCallWatcher = std::function<void(FileCall call, std::string_view name)>;
+
+inline FileCallWatcher*& WatchingFileCalls() {
+  static FileCallWatcher* watcher = nullptr;
+  return watcher;
+}
+
+// Sets the watcher while it lives (one at a time). In a child process that
+// the watcher ends (_exit), the object is never destroyed, which is fine.
+class FileCallWatch {
+ public:
+  explicit FileCallWatch(FileCallWatcher watcher) : watcher_(std::move(watcher)) { WatchingFileCalls() = &watcher_; }
+  ~FileCallWatch() { WatchingFileCalls() = nullptr; }
+  FileCallWatch(const FileCallWatch&) = delete;
+  FileCallWatch& operator=(const FileCallWatch&) = delete;
+
+ private:
+  FileCallWatcher watcher_;
+};
+
+inline bool& FileSyncsSkipped() {
+  static bool skipped = false;
+  return skipped;
+}
+
+// While it lives, fsync() returns 0 at once without syncing: for tests of
+// what a process that dies leaves, which no sync changes (the kernel keeps
+// what the process wrote), that would otherwise wait for the disk.
+class SkippingFileSyncs {
+ public:
+  SkippingFileSyncs() { FileSyncsSkipped() = true; }
+  ~SkippingFileSyncs() { FileSyncsSkipped() = false; }
+  SkippingFileSyncs(const SkippingFileSyncs&) = delete;
+  SkippingFileSyncs& operator=(const SkippingFileSyncs&) = delete;
+};
+
+// Shows the call to the watcher, then tells whether an armed failure takes
+// it; errno is then set.
 inline bool FailsHere(FileCall call, const char* callName) {
+  if (callName == nullptr) return false;
+  if (FileCallWatcher* watcher = WatchingFileCalls()) (*watcher)(call, callName);
   std::vector<CallFailure>* armed = ArmedCallFailures();
-  if (armed == nullptr || callName == nullptr) return false;
+  if (armed == nullptr) return false;
   const std::string_view name(callName);
   for (CallFailure& failure : *armed) {
     if (failure.call != call || name.size() < failure.nameEnd.size() ||
@@ -83,14 +130,14 @@ Function NextDefinition(const char* name) {
 
 }  // namespace ornivel::test
 
-extern "C" int rename(const char* from, const char* to) noexcept {
+extern "C" __attribute__((weak)) int rename(const char* from, const char* to) noexcept {
   using Rename = int (*)(const char*, const char*);
   static const Rename next = ornivel::test::NextDefinition<Rename>("rename");
   if (ornivel::test::FailsHere(ornivel::test::FileCall::Rename, to)) return -1;
   return next(from, to);
 }
 
-extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept {
+extern "C" __attribute__((weak)) int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept {
   using Renameat2 = int (*)(int, const char*, int, const char*, unsigned int);
   static const Renameat2 next = ornivel::test::NextDefinition<Renameat2>("renameat2");
   const auto call = (flags & RENAME_EXCHANGE) != 0 ? ornivel::test::FileCall::Exchange : ornivel::test::FileCall::Rename;
@@ -98,9 +145,22 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
   return next(fromFolder, from, toFolder, to, flags);
 }
 
-extern "C" int link(const char* from, const char* to) noexcept {
+extern "C" __attribute__((weak)) int link(const char* from, const char* to) noexcept {
   using Link = int (*)(const char*, const char*);
   static const Link next = ornivel::test::NextDefinition<Link>("link");
   if (ornivel::test::FailsHere(ornivel::test::FileCall::Link, from)) return -1;
   return next(from, to);
+}
+
+extern "C" __attribute__((weak)) int unlink(const char* path) noexcept {
+  using Unlink = int (*)(const char*);
+  static const Unlink next = ornivel::test::NextDefinition<Unlink>("unlink");
+  if (ornivel::test::FailsHere(ornivel::test::FileCall::Unlink, path)) return -1;
+  return next(path);
+}
+
+extern "C" __attribute__((weak)) int fsync(int descriptor) {
+  using Fsync = int (*)(int);
+  static const Fsync next = ornivel::test::NextDefinition<Fsync>("fsync");
+  return ornivel::test::FileSyncsSkipped() ? 0 : next(descriptor);
 }

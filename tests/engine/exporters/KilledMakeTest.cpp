@@ -1,113 +1,187 @@
-// A remake of a many-page atlas killed with SIGKILL at moments spread over
-// the whole make, many times over, each in a child process of its own:
-// after every kill each page name and the description name holds a whole
-// file, the earlier one or the new one byte for byte; the next make leaves
-// exactly the new atlas and no hidden file. The figures of all the runs
-// (kills, names without a whole file, missing pages, runs left with hidden
-// files) are printed and recorded with the test.
+// A remake of a small atlas cut short at every step of its commit: a child
+// process makes it and ends itself (_exit, no clean-up, as a kill leaves
+// it) just before its k-th rename, exchange, link or unlink, for every k
+// until a make no longer reaches k; and the settle of each such cut commit
+// cut the same way at each of its own steps, every time from the folder
+// the cut left (kept under second names of its files). After every cut
+// each page name and the description hold a whole file of one of the two
+// makes, and the description names only pages that are there; settling
+// then leaves exactly one atlas (the earlier one, or the new one once its
+// description was in place) with nothing hidden, and the next make
+// succeeds with exactly the new atlas. One remake is killed for real with
+// SIGKILL in the middle of its commit. The calls are watched through
+// FailingFileCalls.h.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <ostream>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "engine/build/MakePipeline.h"
-#include "engine/exporters/AtlasOutput.h"
+#include "engine/build/OutputNames.h"
 #include "engine/exporters/RegisterExporters.h"
 #include "tests/engine/build/MakeFixture.h"
+#include "tests/support/FailingFileCalls.h"
 #include "tests/support/FolderSnapshot.h"
-#include "toolkit/xml/XmlDocument.h"
 
 namespace ornivel {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using test::FileCall;
 using test::FolderSnapshot;
 
-// Pages of the earlier make and of the new one: the new make has fewer, so
-// the earlier pages beyond its own go as part of its commit.
-constexpr int kEarlierPages = 48;
-constexpr int kNewPages = 40;
-// Kills spread over the whole make, and as many again over its commit (from
-// the first page put in place to the description), where the files change
-// names.
-constexpr int kKillsEach = 30;
+// The exit status of a child that cut its work short.
+constexpr int kCutStatus = 86;
 
-// The inode a name holds, or 0 when it holds nothing.
-ino_t InodeAt(const std::string& path) {
-  struct stat entry {};
-  return ::lstat(path.c_str(), &entry) == 0 ? entry.st_ino : 0;
+const char* CallName(FileCall call) {
+  switch (call) {
+    case FileCall::Rename:
+      return "rename onto";
+    case FileCall::Exchange:
+      return "exchange with";
+    case FileCall::Link:
+      return "link of";
+    case FileCall::Unlink:
+      return "unlink of";
+  }
+  return "?";
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+// A call as a message names it: its kind and the file name.
+std::string StepText(FileCall call, std::string_view path) {
+  return std::string(CallName(call)) + " " + std::string(path.substr(path.rfind('/') + 1));
 }
 
-// A whole PNG file: its signature first and its end chunk last.
-bool IsWholePng(const std::string& bytes) {
-  static const std::string kSignature = "\x89PNG\r\n\x1a\n";
-  static const std::string kEnd("IEND\xae\x42\x60\x82", 8);
-  return bytes.rfind(kSignature, 0) == 0 && EndsWith(bytes, kEnd);
-}
-
-// A whole generic XML description: it parses and names its page count.
-bool IsWholeDescription(const std::string& bytes) {
-  return TXmlDocument::Parse(bytes).has_value() && EndsWith(bytes, "</atlas>\n");
-}
-
-// The figures of all the runs.
-struct Figures {
-  int kills = 0;
-  // Kills after which a name held a file that is neither its earlier nor
-  // its new one (cut short, or not a whole PNG or description).
-  int tornNames = 0;
-  // Kills after which a page that both makes write had no file at all.
-  int missingPages = 0;
-  // Kills after which page files of both makes stood side by side (each
-  // whole); the next make settles them.
-  int mixed = 0;
-  // Kills after which the folder held hidden files.
-  int leftoversAfterKill = 0;
-  // Settled folders (before the next make writes) that were the new atlas,
-  // and those that were neither atlas exactly.
-  int settledToNew = 0;
-  int settledToNeither = 0;
-  // Next makes after which the folder was not exactly the new atlas.
-  int wrongAfterNextMake = 0;
-  // Next makes that left hidden files.
-  int leftoversAfterNextMake = 0;
+// How a child's work ended.
+struct ChildRun {
+  enum class End { Cut, Completed, Failed };
+  End end = End::Failed;
+  // The step it was cut before, when cut.
+  std::string step;
 };
 
-class KilledMake : public ::testing::Test {
+// Runs `work` in a child process that ends itself just before its cutAt-th
+// watched call (counted from 1), leaving the files as they are. Completed
+// when the work returned true without reaching it; Failed when it returned
+// false or the child ended otherwise.
+ChildRun RunInAChild(int cutAt, const std::function<bool()>& work) {
+  int report[2];
+  if (::pipe(report) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(report[0]);
+    ::close(report[1]);
+    return {};
+  }
+  if (child == 0) {
+    ::close(report[0]);
+    std::atomic<int> calls = 0;
+    test::FileCallWatch watch([&calls, cutAt, out = report[1]](FileCall call, std::string_view name) {
+      if (++calls < cutAt) return;
+      const std::string step = StepText(call, name);
+      if (::write(out, step.data(), step.size()) < 0) ::_exit(kCutStatus + 1);
+      ::_exit(kCutStatus);
+    });
+    ::_exit(work() ? 0 : 1);
+  }
+  ::close(report[1]);
+  ChildRun run;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) != 0;) {
+    if (got > 0) {
+      run.step.append(buffer, static_cast<std::size_t>(got));
+    } else if (errno != EINTR) {
+      break;
+    }
+  }
+  ::close(report[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kCutStatus) {
+    run.end = ChildRun::End::Cut;
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    run.end = ChildRun::End::Completed;
+  }
+  return run;
+}
+
+// A remake over an earlier atlas of a different number of pages.
+struct Remake {
+  const char* name;
+  int earlierPages;
+  int newPages;
+  // False: every link fails as on a file system without hard links, so
+  // each earlier file is kept by a name exchange instead.
+  bool hardLinks;
+};
+
+std::ostream& operator<<(std::ostream& out, const Remake& remake) { return out << remake.name; }
+
+const Remake kRemakes[] = {
+    // The earlier page 2 is obsolete and goes with the commit.
+    {"FewerPages", 3, 2, true},
+    // The new page 2 replaces no earlier file.
+    {"MorePages", 2, 3, true},
+    {"WithoutHardLinks", 3, 2, false},
+};
+
+// Which make a file at a name is from.
+enum class Made { Earlier, New };
+
+void PrintTo(Made made, std::ostream* out) { *out << (made == Made::New ? "the new make" : "the earlier make"); }
+
+// The earlier atlas and the new one as makes into empty folders write
+// them, and the images of the new one collected for the remakes into out.
+class RemakeFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void Prepare(const Remake& remake) {
     atlas = test::StartWithNewAtlas(dir);
     RegisterExporters(exporters());
     atlas->size = 64;
     atlas->border = 0;
     atlas->spacing = 0;
     atlas->sourcePaths = {dir.File("sources")};
+    WriteSources(remake.earlierPages, 1);
+    earlier = MakeInto(dir.File("earlier"));
+    WriteSources(remake.newPages, 500);
+    fresh = MakeInto(dir.File("fresh"));
+    ASSERT_EQ(earlier.size(), remake.earlierPages + 1u);
+    ASSERT_EQ(fresh.size(), remake.newPages + 1u);
+    for (const auto& [name, bytes] : fresh) {
+      const auto old = earlier.find(name);
+      ASSERT_TRUE(old == earlier.end() || old->second != bytes) << name << " is told apart";
+    }
+    atlas->destinationPath = out + "/atlas.xml";
+    std::string message;
+    ASSERT_EQ(CollectImages(message), 1) << message;
   }
-  void TearDown() override { ResetMakeState(); }
+  void TearDown() override {
+    FreeImages();
+    ResetMakeState();
+  }
 
   // Sprites that fill one page each, their pixels told apart by `seed`.
   void WriteSources(int count, int seed) {
     std::filesystem::remove_all(dir.File("sources"));
     for (int i = 0; i < count; ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "sources/s%03d.png", i);
-      test::WriteSourcePng(dir, name, test::PatternImage(60, 60, seed + i));
+      test::WriteSourcePng(dir, "sources/s" + std::to_string(i) + ".png", test::PatternImage(60, 60, seed + i));
     }
   }
 
-  // Collects the sources and makes the atlas into `folder`, as a user's make
-  // does; the files made.
+  // Makes the atlas into `folder`, as a user's make does; the files made.
   FolderSnapshot MakeInto(const std::string& folder) {
     std::filesystem::create_directories(folder);
     atlas->destinationPath = folder + "/atlas.xml";
@@ -125,199 +199,180 @@ class KilledMake : public ::testing::Test {
     for (const auto& [name, bytes] : earlier) dir.Write("out/" + name, bytes);
   }
 
-  // When a kill comes: after a delay from the start of the make, or after
-  // a delay from the moment page 0 first no longer holds its earlier file
-  // (the commit has begun).
-  struct Kill {
-    Clock::duration delay{};
-    bool fromCommit = false;
-  };
-
-  // When, from its start, a make ended, its commit began (page 0 no longer
-  // held its earlier file) and its description was replaced; zero for what
-  // was not seen.
-  struct Timing {
-    Clock::duration end{};
-    Clock::duration commit{};
-    Clock::duration description{};
-  };
-
-  // Makes the collected images in a child, killed as asked or, with no kill,
-  // to its end, while watching page 0 and the description; nothing when the
-  // child could not be started or, not killed, failed.
-  std::optional<Timing> MakeInAChild(std::optional<Kill> kill) {
-    const std::string page = out + "/atlas_0.png";
-    const std::string description = out + "/atlas.xml";
-    const ino_t earlierPage = InodeAt(page);
-    const ino_t earlierDescription = InodeAt(description);
-    std::fflush(nullptr);
-    const Clock::time_point start = Clock::now();
-    const pid_t child = ::fork();
-    if (child < 0) return std::nullopt;
-    if (child == 0) {
+  // The remake of the collected images in a child, cut at its cutAt-th
+  // call.
+  static ChildRun RemakeCutAt(int cutAt) {
+    return RunInAChild(cutAt, [] {
       std::string message;
-      ::_exit(BuildAtlas(message) ? 0 : 1);
-    }
-    Timing timing;
-    const Clock::duration& commit = timing.commit;
-    int status = 0;
-    bool ended = false;
-    while (!ended) {
-      const Clock::duration now = Clock::now() - start;
-      if (commit == Clock::duration::zero() && InodeAt(page) != earlierPage) timing.commit = now;
-      if (timing.description == Clock::duration::zero() &&
-          InodeAt(description) != earlierDescription) {
-        timing.description = now;
-        // Page 0 goes in place before the description: when both changed
-        // between two looks, the commit began by now at the latest.
-        if (commit == Clock::duration::zero()) timing.commit = now;
-      }
-      if (kill && (kill->fromCommit ? commit != Clock::duration::zero() && now >= commit + kill->delay
-                                    : now >= kill->delay)) {
-        ::kill(child, SIGKILL);
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        break;
-      }
-      ended = ::waitpid(child, &status, WNOHANG) == child;
-    }
-    timing.end = Clock::now() - start;
-    // A change the watch did not see before the child ended.
-    if (timing.commit == Clock::duration::zero() && InodeAt(page) != earlierPage) timing.commit = timing.end;
-    if (timing.description == Clock::duration::zero() && InodeAt(description) != earlierDescription) {
-      timing.description = timing.end;
-    }
-    if (!kill && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return std::nullopt;
-    return timing;
+      return BuildAtlas(message) == 1;
+    });
   }
 
-  // Checks the folder after a kill against the two atlases and adds to the
-  // figures.
-  void LookAfterKill(Figures& figures) {
-    const FolderSnapshot now = test::SnapshotFolder(out);
-    bool torn = false;
-    bool missing = false;
-    bool sawEarlier = false;
-    bool sawNew = false;
-    bool hidden = false;
-    for (const auto& [name, bytes] : now) {
-      if (name[0] == '.') hidden = true;
+  // The settle every make runs first, in a child cut at its cutAt-th call.
+  ChildRun Settle(int cutAt) const {
+    return RunInAChild(cutAt, [this] {
+      std::string message;
+      return SettleAtlasLeftovers(*atlas, message) == 1;
+    });
+  }
+
+  // Makes `to` hold a second name of each file in `from`, and nothing
+  // else: the same files, which a record names by their identity, so a
+  // folder that a cut left can be laid again exactly (a settle only renames
+  // and deletes names, the files stay as they are). linkat(), which no test
+  // makes fail.
+  static void LinkEveryFile(const std::string& from, const std::string& to) {
+    std::filesystem::remove_all(to);
+    std::filesystem::create_directories(to);
+    for (const auto& [name, bytes] : test::SnapshotFolder(from)) {
+      ASSERT_EQ(::linkat(AT_FDCWD, (from + "/" + name).c_str(), AT_FDCWD, (to + "/" + name).c_str(), 0), 0) << name;
     }
-    auto look = [&](const std::string& name, bool whole) {
-      const auto found = now.find(name);
+  }
+
+  // Checks out as a cut left it: each name holds a whole file of one of
+  // the makes or, a page only, nothing; the description is there, every
+  // page it names is there, and once it is the new one so is every new
+  // page. Which make the description is from; nothing (with the failures
+  // added) when it is neither's.
+  std::optional<Made> CheckEveryNameWhole() const {
+    const FolderSnapshot now = test::SnapshotFolder(out);
+    for (const auto& [name, bytes] : now) {
+      if (name[0] == '.') continue;
       const auto old = earlier.find(name);
       const auto made = fresh.find(name);
-      if (found == now.end()) {
-        // Only an earlier page that the new atlas does not have may be gone.
-        if (made != fresh.end()) missing = true;
-        return;
+      if (old == earlier.end() && made == fresh.end()) {
+        ADD_FAILURE() << "an entry of neither atlas: " << name;
+      } else if ((old == earlier.end() || bytes != old->second) && (made == fresh.end() || bytes != made->second)) {
+        ADD_FAILURE() << name << " holds neither make's file whole (" << bytes.size() << " bytes)";
       }
-      const bool isEarlier = old != earlier.end() && found->second == old->second;
-      const bool isNew = made != fresh.end() && found->second == made->second;
-      if (!whole || (!isEarlier && !isNew)) torn = true;
-      if (isEarlier && !isNew && made != fresh.end()) sawEarlier = true;
-      if (isNew && !isEarlier) sawNew = true;
-    };
-    for (int page = 0; page < kEarlierPages; ++page) {
-      const std::string name = "atlas_" + std::to_string(page) + ".png";
-      const auto found = now.find(name);
-      look(name, found == now.end() || IsWholePng(found->second));
     }
     const auto description = now.find("atlas.xml");
     if (description == now.end()) {
-      torn = true;
-    } else {
-      look("atlas.xml", IsWholeDescription(description->second));
+      ADD_FAILURE() << "no description";
+      return std::nullopt;
     }
-    ++figures.kills;
-    figures.tornNames += torn;
-    figures.missingPages += missing;
-    figures.mixed += sawEarlier && sawNew;
-    figures.leftoversAfterKill += hidden;
+    const bool isNew = description->second == fresh.at("atlas.xml");
+    if (!isNew && description->second != earlier.at("atlas.xml")) return std::nullopt;
+    const FolderSnapshot& named = isNew ? fresh : earlier;
+    for (const auto& [name, bytes] : named) {
+      const auto found = now.find(name);
+      if (found == now.end()) {
+        ADD_FAILURE() << "the " << (isNew ? "new" : "earlier") << " description names " << name
+                      << ", which is missing";
+      } else if (isNew && found->second != bytes) {
+        ADD_FAILURE() << "the new description is in place but " << name << " is not the new page";
+      }
+    }
+    return isNew ? Made::New : Made::Earlier;
   }
 
   test::TempDir dir;
   std::shared_ptr<TAtlas> atlas;
   const std::string out = dir.File("out");
+  // The folder a cut left, kept by LinkEveryFile.
+  const std::string cut = dir.File("cut");
   FolderSnapshot earlier;
   FolderSnapshot fresh;
 };
 
-TEST_F(KilledMake, LeavesEveryNameWholeAndTheNextMakeSettlesIt) {
-  // The two atlases as makes into empty folders write them.
-  WriteSources(kEarlierPages, 1);
-  earlier = MakeInto(dir.File("earlier"));
-  WriteSources(kNewPages, 500);
-  fresh = MakeInto(dir.File("fresh"));
-  ASSERT_EQ(earlier.size(), kEarlierPages + 1u);
-  ASSERT_EQ(fresh.size(), kNewPages + 1u);
-  ASSERT_TRUE(IsWholeDescription(fresh.at("atlas.xml")));
-  ASSERT_TRUE(IsWholePng(fresh.at("atlas_0.png")));
+class CutRemake : public RemakeFolder, public ::testing::WithParamInterface<Remake> {
+ protected:
+  void SetUp() override { Prepare(GetParam()); }
 
-  atlas->destinationPath = out + "/atlas.xml";
-  std::string message;
-  ASSERT_EQ(CollectImages(message), 1) << message;
-  // How long a whole make takes here and when its commit begins, to spread
-  // the kills over both.
-  LayEarlierAtlas();
-  const std::optional<Timing> timing = MakeInAChild(std::nullopt);
-  ASSERT_TRUE(timing);
-  const Clock::duration whole = timing->end;
-  const Clock::duration commit = timing->commit;
-  ASSERT_GT(commit, Clock::duration::zero()) << "page 0 was replaced";
-  ASSERT_GE(timing->description, commit) << "the description was replaced after page 0";
-  ASSERT_TRUE(test::SameFolder(test::SnapshotFolder(out), fresh));
+  // A sync changes nothing of what a killed process leaves (the kernel
+  // keeps what it wrote), and the many makes and settles here would each
+  // wait for the disk.
+  test::SkippingFileSyncs noSyncs;
+};
 
-  std::vector<Kill> kills;
-  for (int run = 0; run < kKillsEach; ++run) {
-    // From the start of the make to a little past its usual end.
-    kills.push_back({whole * (run + 1) / kKillsEach + whole / 20, false});
-    // From the first rename of the commit to a little past the last.
-    kills.push_back({(timing->description - commit) * 3 / 2 * run / kKillsEach, true});
-  }
-  Figures figures;
-  for (const Kill& kill : kills) {
+TEST_P(CutRemake, EveryCutOfTheCommitAndOfItsSettleLeavesOneAtlasWhole) {
+  // Links refused the way a file system without hard links refuses them.
+  test::FailingFileCalls noLinks(
+      GetParam().hardLinks ? std::vector<test::CallFailure>{}
+                           : std::vector<test::CallFailure>{
+                                 {FileCall::Link, "", 0, std::numeric_limits<int>::max(), EPERM}});
+  int cutAt = 1;
+  for (;; ++cutAt) {
     LayEarlierAtlas();
-    ASSERT_TRUE(MakeInAChild(kill));
-    LookAfterKill(figures);
-    // What the next make does first: the folder is then one atlas whole,
-    // the earlier or the new one, and nothing hidden.
-    ASSERT_TRUE(SettleAtlasLeftovers(*OutputNamesFor(atlas->destinationPath, message), "xml"));
-    const FolderSnapshot settled = test::SnapshotFolder(out);
-    if (test::SameFolder(settled, fresh)) {
-      ++figures.settledToNew;
-    } else if (!test::SameFolder(settled, earlier)) {
-      ++figures.settledToNeither;
+    const ChildRun remake = RemakeCutAt(cutAt);
+    ASSERT_NE(remake.end, ChildRun::End::Failed) << "remake cut at call " << cutAt;
+    if (remake.end == ChildRun::End::Completed) {
+      EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), fresh)) << "an uncut remake";
+      break;
     }
-    // The next make of the atlas, to its end.
-    ASSERT_EQ(BuildAtlas(message), 1) << message;
-    const FolderSnapshot after = test::SnapshotFolder(out);
-    bool hidden = false;
-    for (const auto& [name, bytes] : after) hidden = hidden || name[0] == '.';
-    figures.leftoversAfterNextMake += hidden;
-    figures.wrongAfterNextMake += !test::SameFolder(after, fresh);
-  }
-  FreeImages();
+    SCOPED_TRACE("remake cut at call " + std::to_string(cutAt) + ", before the " + remake.step);
+    const std::optional<Made> left = CheckEveryNameWhole();
+    ASSERT_TRUE(left);
+    // Once the new description is in place the commit is finished;
+    // before, the earlier atlas comes back.
+    const FolderSnapshot& settled = *left == Made::New ? fresh : earlier;
+    ASSERT_NO_FATAL_FAILURE(LinkEveryFile(out, cut));
 
-  std::printf(
-      "killed remakes of %d pages onto %d: %d kills over %.0f ms (renames from %.1f to %.1f ms); names without a whole file after %d, "
-      "missing pages after %d, earlier and new pages side by side after %d, hidden files after %d; "
-      "settled to the new atlas %d, to neither atlas %d; next make not the new atlas after %d, hidden files after the next make %d\n",
-      kNewPages, kEarlierPages, figures.kills, std::chrono::duration<double, std::milli>(whole).count(),
-      std::chrono::duration<double, std::milli>(commit).count(),
-      std::chrono::duration<double, std::milli>(timing->description).count(),
-      figures.tornNames, figures.missingPages, figures.mixed, figures.leftoversAfterKill,
-      figures.settledToNew, figures.settledToNeither,
-      figures.wrongAfterNextMake, figures.leftoversAfterNextMake);
-  RecordProperty("kills", figures.kills);
-  RecordProperty("torn", figures.tornNames);
-  RecordProperty("missing_pages", figures.missingPages);
-  RecordProperty("leftovers_after_next_make", figures.leftoversAfterNextMake);
-  EXPECT_EQ(figures.tornNames, 0);
-  EXPECT_EQ(figures.missingPages, 0);
-  EXPECT_EQ(figures.settledToNeither, 0);
-  EXPECT_EQ(figures.wrongAfterNextMake, 0);
-  EXPECT_EQ(figures.leftoversAfterNextMake, 0);
+    for (int settleCutAt = 1;; ++settleCutAt) {
+      if (settleCutAt > 1) {
+        ASSERT_NO_FATAL_FAILURE(LinkEveryFile(cut, out));
+      }
+      const ChildRun settle = Settle(settleCutAt);
+      ASSERT_NE(settle.end, ChildRun::End::Failed) << "settle cut at call " << settleCutAt;
+      if (settle.end == ChildRun::End::Completed) {
+        EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), settled)) << "the settle";
+        break;
+      }
+      SCOPED_TRACE("settle cut at call " + std::to_string(settleCutAt) + ", before the " + settle.step);
+      EXPECT_EQ(CheckEveryNameWhole(), left) << "the description stays what the cut left";
+      std::string message;
+      ASSERT_EQ(SettleAtlasLeftovers(*atlas, message), 1) << message;
+      EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), settled)) << "the settle after the cut settle";
+    }
+
+    // The next make, from the cut commit itself.
+    ASSERT_NO_FATAL_FAILURE(LinkEveryFile(cut, out));
+    std::string message;
+    ASSERT_EQ(BuildAtlas(message), 1) << message;
+    EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), fresh)) << "the next make";
+  }
+  // Every file renamed into place (the record too) was a watched call.
+  EXPECT_GT(cutAt, GetParam().newPages + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Remakes, CutRemake, ::testing::ValuesIn(kRemakes),
+                         [](const ::testing::TestParamInfo<Remake>& info) { return std::string(info.param.name); });
+
+class KilledRemake : public RemakeFolder {
+ protected:
+  void SetUp() override { Prepare(kRemakes[0]); }
+};
+
+TEST_F(KilledRemake, KilledInTheMiddleOfItsCommitIsSettledByTheNextMake) {
+  // The child stops itself just before page 1 is renamed into place, when
+  // page 0 already is, and is killed there.
+  LayEarlierAtlas();
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    test::FileCallWatch watch([](FileCall call, std::string_view name) {
+      if (call == FileCall::Rename && name.substr(name.rfind('/') + 1) == "atlas_1.png") ::raise(SIGSTOP);
+    });
+    std::string message;
+    ::_exit(BuildAtlas(message) == 1 ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, WUNTRACED) < 0 && errno == EINTR) {
+  }
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the make reached page 1";
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+  ASSERT_EQ(CheckEveryNameWhole(), Made::Earlier);
+  const FolderSnapshot killed = test::SnapshotFolder(out);
+  EXPECT_EQ(killed.at("atlas_0.png"), fresh.at("atlas_0.png")) << "the kill came in the middle of the commit";
+  EXPECT_EQ(killed.at("atlas_1.png"), earlier.at("atlas_1.png")) << "the kill came in the middle of the commit";
+  std::string message;
+  ASSERT_EQ(BuildAtlas(message), 1) << message;
+  EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), fresh));
 }
 
 }  // namespace
