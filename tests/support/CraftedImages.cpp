@@ -264,11 +264,12 @@ bool OneBitPaletteWithTransparency(const std::string& path) {
 // An 8180 x 8180 frame of a 256-colour GIF with no image data at all.
 bool GifFrameWithoutData(const std::string& path) { return WriteFile(path, GifOfOneFrame(8180, 8180, "")); }
 
-// A progressive 8176 x 8176 frame of 32 scans: the data run out after a
-// few rows.
+// A progressive 8176 x 8176 frame of 32 scans over the data of a 16 x 8
+// image: its first scan holds far fewer bits than blocks.
 bool ProgressiveJpegCutShort(const std::string& path) { return WriteFile(path, ProgressiveWithScans(8176, 32)); }
 
-// A baseline grey 8176 x 8176 frame over the scan of an 8 x 8 image.
+// A baseline grey 8176 x 8176 frame over the scan of an 8 x 8 image: far
+// fewer bits than blocks.
 bool BaselineJpegCutShort(const std::string& path) {
   return WriteFile(path, WithFrameSize(GreyJpeg(8, 8, 0), 8176, 8176));
 }
@@ -396,9 +397,8 @@ const std::vector<Shape>& Shapes() {
        "Failed: Not enough space, increase the size!", "Success!"},
       {"GifFrameWithoutData", "no-data.png", GifFrameWithoutData, "Failed: Not enough space, increase the size!"},
       {"ArithmeticJpegWithoutData", "arithmetic.jpg", ArithmeticJpegWithoutData, ""},
-      {"ProgressiveJpegCutShort", "progressive-cut.jpg", ProgressiveJpegCutShort,
-       "Failed: Not enough space, increase the size!"},
-      {"BaselineJpegCutShort", "baseline-cut.jpg", BaselineJpegCutShort, "Failed: Not enough space, increase the size!"},
+      {"ProgressiveJpegCutShort", "progressive-cut.jpg", ProgressiveJpegCutShort, ""},
+      {"BaselineJpegCutShort", "baseline-cut.jpg", BaselineJpegCutShort, ""},
       {"OneBitPaletteWithTransparency", "one-bit-transparent.png", OneBitPaletteWithTransparency,
        "Failed: Not enough space, increase the size!", "Success!"},
       {"RgbaOneOpaquePixel", "one-opaque-pixel.png", RgbaOneOpaquePixel, "Failed: Not enough space, increase the size!",
