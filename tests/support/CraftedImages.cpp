@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string_view>
 
 namespace ornivel::crafted {
@@ -274,6 +275,19 @@ bool BaselineJpegCutShort(const std::string& path) {
   return WriteFile(path, WithFrameSize(GreyJpeg(8, 8, 0), 8176, 8176));
 }
 
+// A real encoder's JPEG of a few KB from the test data, its frame header
+// claiming 8192 x 8192: its data run out at once.
+bool FixtureClaiming8192(const std::string& path, const char* name) {
+  std::ifstream in(std::string(ORNIVEL_TEST_DATA_DIR) + "/image/" + name, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return !bytes.empty() && WriteFile(path, WithFrameSize(bytes, 8192, 8192));
+}
+bool BaselineJpegClaimingLargeFrame(const std::string& path) { return FixtureClaiming8192(path, "cjpeg-baseline.jpg"); }
+bool ProgressiveJpegClaimingLargeFrame(const std::string& path) {
+  return FixtureClaiming8192(path, "cjpeg-progressive.jpg");
+}
+bool CmykJpegClaimingLargeFrame(const std::string& path) { return FixtureClaiming8192(path, "imagemagick-ycck.jpg"); }
+
 bool ArithmeticJpegWithoutData(const std::string& path) { return WriteFile(path, ArithmeticJpeg(0xC9, 8176, 8176)); }
 
 // A 333 x 177 JPEG with 200 MiB of fill bytes before its end marker.
@@ -399,6 +413,9 @@ const std::vector<Shape>& Shapes() {
       {"ArithmeticJpegWithoutData", "arithmetic.jpg", ArithmeticJpegWithoutData, ""},
       {"ProgressiveJpegCutShort", "progressive-cut.jpg", ProgressiveJpegCutShort, ""},
       {"BaselineJpegCutShort", "baseline-cut.jpg", BaselineJpegCutShort, ""},
+      {"BaselineJpegClaimingLargeFrame", "baseline-large.jpg", BaselineJpegClaimingLargeFrame, ""},
+      {"ProgressiveJpegClaimingLargeFrame", "progressive-large.jpg", ProgressiveJpegClaimingLargeFrame, ""},
+      {"CmykJpegClaimingLargeFrame", "cmyk-large.jpg", CmykJpegClaimingLargeFrame, ""},
       {"OneBitPaletteWithTransparency", "one-bit-transparent.png", OneBitPaletteWithTransparency,
        "Failed: Not enough space, increase the size!", "Success!"},
       {"RgbaOneOpaquePixel", "one-opaque-pixel.png", RgbaOneOpaquePixel, "Failed: Not enough space, increase the size!",

@@ -4,8 +4,8 @@
 // bomb, a sparse tail, a huge screen of empty frames, a large 16-bit image,
 // a large interlaced one)
 // or that a decode once paid for in full (a frame without data, cut
-// scans, an arithmetic-coded frame, large images of little content, fill
-// bytes),
+// scans, real encoders' JPEGs whose frame header claims 8192 x 8192, an
+// arithmetic-coded frame, large images of little content, fill bytes),
 // written by the make tests and the make memory benchmark alike. Large ones
 // are sparse files or streams built from repeated blocks, so each costs
 // little disk and little time to write.
