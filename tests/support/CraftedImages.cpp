@@ -392,6 +392,12 @@ std::string WithFrameSize(std::string jpeg, unsigned width, unsigned height) {
   return jpeg;
 }
 
+std::size_t ScanDataEnd(const std::string& jpeg, std::size_t scanAt) {
+  std::size_t at = scanAt + 2 + (static_cast<std::uint8_t>(jpeg[scanAt + 2]) << 8 | static_cast<std::uint8_t>(jpeg[scanAt + 3]));
+  while (jpeg[at] != '\xFF' || jpeg[at + 1] == '\0' || (jpeg[at + 1] >= '\xD0' && jpeg[at + 1] <= '\xD7')) ++at;
+  return at;
+}
+
 std::string JfxxThumbnail(const std::string& jpeg) { return JpegSegment(0xE0, std::string("JFXX\0\x10", 6) + jpeg); }
 
 const std::vector<Shape>& Shapes() {

@@ -42,7 +42,7 @@ constexpr struct {
     {JWRN_HUFF_BAD_CODE, Warning::Damage},      // a bad Huffman code
     {JWRN_MUST_RESYNC, Warning::Damage},        // a restart marker wrong or missing
     {JWRN_BOGUS_PROGRESSION, Warning::Damage},  // scans that refine what no scan began
-    {JWRN_TOO_MUCH_DATA, Warning::Damage},
+    {JWRN_TOO_MUCH_DATA, Warning::Damage},      // more rows asked for than the frame has
     {JWRN_JPEG_EOF, Warning::DataEnded},
     {JWRN_EXTRANEOUS_DATA, Warning::StrayBytes},
     {JWRN_NOT_SEQUENTIAL, Warning::Oddity},  // scan parameters a sequential frame does not use

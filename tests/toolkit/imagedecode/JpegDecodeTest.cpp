@@ -175,16 +175,6 @@ TEST(JpegDecodeTest, TheCopyHoldsOnlyWhatTheDecoderNeeds) {
   EXPECT_TRUE(test::SameBytes(checked->bytes, kept.bytes()));
 }
 
-// Where the entropy-coded data of scan index (from 0) end: at the first
-// marker after its header.
-std::size_t ScanDataEnd(const std::string& jpeg, int index) {
-  std::size_t at = jpeg.find("\xFF\xDA");
-  for (int i = 0; i < index; ++i) at = jpeg.find("\xFF\xDA", at + 2);
-  at += 2 + (static_cast<std::uint8_t>(jpeg[at + 2]) << 8 | static_cast<std::uint8_t>(jpeg[at + 3]));
-  while (jpeg[at] != '\xFF' || jpeg[at + 1] == '\0' || (jpeg[at + 1] >= '\xD0' && jpeg[at + 1] <= '\xD7')) ++at;
-  return at;
-}
-
 // jpeg-progressive-bands.jpg has three scans, each a first scan of its
 // band without successive approximation; its last scan repeated comes to
 // the same coefficients again, so a copy of any number of scans is a valid
@@ -217,7 +207,7 @@ TEST(JpegDecodeTest, AFileOfMoreThanAThousandScansIsNoImage) {
 // them.
 TEST(JpegDecodeTest, ScansTimesPixelsAreBounded) {
   std::string large = crafted::WithFrameSize(Fixture("jpeg-progressive-bands.jpg"), 8192, 8192);
-  large.insert(ScanDataEnd(large, 0), std::size_t{1024} * 1024 / 8, '\0');
+  large.insert(crafted::ScanDataEnd(large, large.find("\xFF\xDA")), std::size_t{1024} * 1024 / 8, '\0');
   const std::optional<CheckedImage> ten = CheckImageBytes(WithScans(10, large));
   ASSERT_TRUE(ten);
   EXPECT_EQ(ten->scans, 10);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CraftedImages.h"
 #include "tests/support/Golden.h"
 #include "tests/support/ImageTestFiles.h"
 #include "toolkit/imagedecode/ImageDecode.h"
@@ -81,16 +82,12 @@ std::size_t FrameAt(const std::string& jpeg) {
   return std::min({MarkerAt(jpeg, 0xC0), MarkerAt(jpeg, 0xC1), MarkerAt(jpeg, 0xC2)});
 }
 
-// Where the entropy-coded data of the scan at scanAt begin and end (at the
-// first marker after them that is no restart marker).
+// Where the entropy-coded data of the scan at scanAt begin: after its
+// header.
 std::size_t ScanDataBegin(const std::string& jpeg, std::size_t scanAt) {
   return scanAt + 2 + (static_cast<std::uint8_t>(jpeg[scanAt + 2]) << 8 | static_cast<std::uint8_t>(jpeg[scanAt + 3]));
 }
-std::size_t ScanDataEnd(const std::string& jpeg, std::size_t scanAt) {
-  std::size_t at = ScanDataBegin(jpeg, scanAt);
-  while (jpeg[at] != '\xFF' || jpeg[at + 1] == '\0' || (jpeg[at + 1] >= '\xD0' && jpeg[at + 1] <= '\xD7')) ++at;
-  return at;
-}
+using crafted::ScanDataEnd;
 
 using Edit = std::function<std::optional<std::string>(std::string)>;
 
