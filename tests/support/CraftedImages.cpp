@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string_view>
 
 namespace ornivel::crafted {
@@ -264,14 +265,28 @@ bool OneBitPaletteWithTransparency(const std::string& path) {
 // An 8180 x 8180 frame of a 256-colour GIF with no image data at all.
 bool GifFrameWithoutData(const std::string& path) { return WriteFile(path, GifOfOneFrame(8180, 8180, "")); }
 
-// A progressive 8176 x 8176 frame of 32 scans: the data run out after a
-// few rows.
+// A progressive 8176 x 8176 frame of 32 scans over the data of a 16 x 8
+// image: its first scan holds far fewer bits than blocks.
 bool ProgressiveJpegCutShort(const std::string& path) { return WriteFile(path, ProgressiveWithScans(8176, 32)); }
 
-// A baseline grey 8176 x 8176 frame over the scan of an 8 x 8 image.
+// A baseline grey 8176 x 8176 frame over the scan of an 8 x 8 image: far
+// fewer bits than blocks.
 bool BaselineJpegCutShort(const std::string& path) {
   return WriteFile(path, WithFrameSize(GreyJpeg(8, 8, 0), 8176, 8176));
 }
+
+// A real encoder's JPEG of a few KB from the test data, its frame header
+// claiming 8192 x 8192: its data run out at once.
+bool FixtureClaiming8192(const std::string& path, const char* name) {
+  std::ifstream in(std::string(ORNIVEL_TEST_DATA_DIR) + "/image/" + name, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return !bytes.empty() && WriteFile(path, WithFrameSize(bytes, 8192, 8192));
+}
+bool BaselineJpegClaimingLargeFrame(const std::string& path) { return FixtureClaiming8192(path, "cjpeg-baseline.jpg"); }
+bool ProgressiveJpegClaimingLargeFrame(const std::string& path) {
+  return FixtureClaiming8192(path, "cjpeg-progressive.jpg");
+}
+bool CmykJpegClaimingLargeFrame(const std::string& path) { return FixtureClaiming8192(path, "imagemagick-ycck.jpg"); }
 
 bool ArithmeticJpegWithoutData(const std::string& path) { return WriteFile(path, ArithmeticJpeg(0xC9, 8176, 8176)); }
 
@@ -377,6 +392,12 @@ std::string WithFrameSize(std::string jpeg, unsigned width, unsigned height) {
   return jpeg;
 }
 
+std::size_t ScanDataEnd(const std::string& jpeg, std::size_t scanAt) {
+  std::size_t at = scanAt + 2 + (static_cast<std::uint8_t>(jpeg[scanAt + 2]) << 8 | static_cast<std::uint8_t>(jpeg[scanAt + 3]));
+  while (jpeg[at] != '\xFF' || jpeg[at + 1] == '\0' || (jpeg[at + 1] >= '\xD0' && jpeg[at + 1] <= '\xD7')) ++at;
+  return at;
+}
+
 std::string JfxxThumbnail(const std::string& jpeg) { return JpegSegment(0xE0, std::string("JFXX\0\x10", 6) + jpeg); }
 
 const std::vector<Shape>& Shapes() {
@@ -396,9 +417,11 @@ const std::vector<Shape>& Shapes() {
        "Failed: Not enough space, increase the size!", "Success!"},
       {"GifFrameWithoutData", "no-data.png", GifFrameWithoutData, "Failed: Not enough space, increase the size!"},
       {"ArithmeticJpegWithoutData", "arithmetic.jpg", ArithmeticJpegWithoutData, ""},
-      {"ProgressiveJpegCutShort", "progressive-cut.jpg", ProgressiveJpegCutShort,
-       "Failed: Not enough space, increase the size!"},
-      {"BaselineJpegCutShort", "baseline-cut.jpg", BaselineJpegCutShort, "Failed: Not enough space, increase the size!"},
+      {"ProgressiveJpegCutShort", "progressive-cut.jpg", ProgressiveJpegCutShort, ""},
+      {"BaselineJpegCutShort", "baseline-cut.jpg", BaselineJpegCutShort, ""},
+      {"BaselineJpegClaimingLargeFrame", "baseline-large.jpg", BaselineJpegClaimingLargeFrame, ""},
+      {"ProgressiveJpegClaimingLargeFrame", "progressive-large.jpg", ProgressiveJpegClaimingLargeFrame, ""},
+      {"CmykJpegClaimingLargeFrame", "cmyk-large.jpg", CmykJpegClaimingLargeFrame, ""},
       {"OneBitPaletteWithTransparency", "one-bit-transparent.png", OneBitPaletteWithTransparency,
        "Failed: Not enough space, increase the size!", "Success!"},
       {"RgbaOneOpaquePixel", "one-opaque-pixel.png", RgbaOneOpaquePixel, "Failed: Not enough space, increase the size!",

@@ -4,13 +4,14 @@
 // bomb, a sparse tail, a huge screen of empty frames, a large 16-bit image,
 // a large interlaced one)
 // or that a decode once paid for in full (a frame without data, cut
-// scans, an arithmetic-coded frame, large images of little content, fill
-// bytes),
+// scans, real encoders' JPEGs whose frame header claims 8192 x 8192, an
+// arithmetic-coded frame, large images of little content, fill bytes),
 // written by the make tests and the make memory benchmark alike. Large ones
 // are sparse files or streams built from repeated blocks, so each costs
 // little disk and little time to write.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <cstdint>
 #include <string_view>
@@ -44,6 +45,9 @@ std::string JpegSegment(unsigned marker, std::string_view body);
 std::string WithSegmentAfterFirst(const std::string& jpeg, std::string_view segment);
 // The JPEG with its (baseline or progressive) frame header's size replaced.
 std::string WithFrameSize(std::string jpeg, unsigned width, unsigned height);
+// Where the entropy-coded data of the scan whose header stands at scanAt
+// end: at the first marker after them that is no restart marker.
+std::size_t ScanDataEnd(const std::string& jpeg, std::size_t scanAt);
 // A JFXX APP0 segment whose thumbnail is the whole JPEG given.
 std::string JfxxThumbnail(const std::string& jpeg);
 // A grey JPEG of the frame marker given (an arithmetic-coded one among

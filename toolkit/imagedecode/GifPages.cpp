@@ -113,6 +113,9 @@ bool GifPages::DrawFrame(int index, FIBITMAP* canvas) {
   const GifPalette palette = GifFramePalette(frame);
   std::int64_t y = 0;
   while (const std::uint8_t* indices = frame.NextRow(y)) {
+    // Rows below the screen are read, as the frame's data go on, but not
+    // shown.
+    if (y + layout.top >= gif_->gif.screenHeight) continue;
     // The canvas keeps its rows bottom-up.
     auto* row = reinterpret_cast<std::uint32_t*>(FreeImage_GetScanLine(
                     canvas, static_cast<int>(gif_->gif.screenHeight - (y + layout.top) - 1))) +
@@ -124,7 +127,7 @@ bool GifPages::DrawFrame(int index, FIBITMAP* canvas) {
 
 void GifPages::ClearFrame(int index) {
   const GifFrameLayout& layout = gif_->gif.frames[static_cast<std::size_t>(index)];
-  for (unsigned y = 0; y < layout.height; ++y) {
+  for (std::uint64_t y = 0; y < layout.height && y + layout.top < gif_->gif.screenHeight; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(FreeImage_GetScanLine(
                     canvas_.get(), static_cast<int>(gif_->gif.screenHeight - (y + layout.top) - 1))) +
                 layout.left;

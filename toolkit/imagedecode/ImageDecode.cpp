@@ -106,6 +106,8 @@ bool ComposedFirstFrameRows(const CheckedImage& gif, const Run32Sink& sink) {
   std::int64_t y = 0;
   while (const std::uint8_t* pixels = indices.NextRow(y)) {
     std::fill(row.begin(), row.end(), background);
+    // Rows below the screen are read but not shown.
+    if (frame.top + y >= gif.extent.height) continue;
     LayFrameRow(pixels, frame.width, indices.transparent(), palette, row.data() + frame.left);
     sink(WholeRow(frame.top + y, width, bytes()));
   }

@@ -17,25 +17,108 @@ namespace {
   std::longjmp(errors->jump, 1);
 }
 
-// A warning (level below 0) means damaged data: the decode ends there.
-// Trace messages are nothing.
+// What a warning of the library says of the data.
+enum class Warning {
+  // The pixel data are missing or damaged: the decode ends as no image.
+  Damage,
+  // A marker or a header is odd while the data are whole: the decode goes
+  // on.
+  Oddity,
+  // The file ended before its end of image marker: whole only if every
+  // scan the image needs was read by then.
+  DataEnded,
+  // Bytes before a marker that belong to no segment: between segments or
+  // after the last scan an oddity, but before a restart marker a sign that
+  // the interval's data did not decode to their end.
+  StrayBytes,
+};
+
+// libjpeg's warnings, by their codes. A code not here is damage.
+constexpr struct {
+  int code;
+  Warning verdict;
+} kWarnings[] = {
+    {JWRN_HIT_MARKER, Warning::Damage},         // a scan ended short: premature end of data segment
+    {JWRN_HUFF_BAD_CODE, Warning::Damage},      // a bad Huffman code
+    {JWRN_MUST_RESYNC, Warning::Damage},        // a restart marker wrong or missing
+    {JWRN_BOGUS_PROGRESSION, Warning::Damage},  // scans that refine what no scan began
+    {JWRN_TOO_MUCH_DATA, Warning::Damage},      // more rows asked for than the frame has
+    {JWRN_JPEG_EOF, Warning::DataEnded},
+    {JWRN_EXTRANEOUS_DATA, Warning::StrayBytes},
+    {JWRN_NOT_SEQUENTIAL, Warning::Oddity},  // scan parameters a sequential frame does not use
+    {JWRN_JFIF_MAJOR, Warning::Oddity},      // an unknown JFIF version
+    {JWRN_ADOBE_XFORM, Warning::Oddity},     // an unknown Adobe transform: the one assumed is used
+};
+
+Warning VerdictOf(const jpeg_error_mgr& errors) {
+  for (const auto& warning : kWarnings) {
+    if (warning.code != errors.msg_code) continue;
+    if (warning.verdict != Warning::StrayBytes) return warning.verdict;
+    // The second parameter is the marker the bytes stand before.
+    const int marker = errors.msg_parm.i[1];
+    return marker >= 0xD0 && marker <= 0xD7 ? Warning::Damage : Warning::Oddity;
+  }
+  return Warning::Damage;
+}
+
+// Warnings (level below 0) as their verdict says; trace messages are
+// nothing.
 void WatchMessage(j_common_ptr jpeg, int level) {
-  if (level < 0) FailDecode(jpeg);
+  if (level >= 0) return;
+  auto* errors = reinterpret_cast<JpegRows::ErrorManager*>(jpeg->err);
+  switch (VerdictOf(errors->base)) {
+    case Warning::Damage:
+    case Warning::StrayBytes:
+      FailDecode(jpeg);
+    case Warning::DataEnded:
+      if (!errors->dataEnded) (*jpeg->err->format_message)(jpeg, errors->message);
+      errors->dataEnded = true;
+      return;
+    case Warning::Oddity:
+      return;
+  }
+}
+
+// Called before each step of the input: notes, once a scan's header is
+// read, the coefficients the scan takes to their last bit. A sequential
+// scan takes every coefficient of its components; a progressive one its
+// spectral band, when it is the band's last approximation.
+void WatchScans(j_common_ptr common) {
+  auto* jpeg = reinterpret_cast<j_decompress_ptr>(common);
+  auto* watch = reinterpret_cast<JpegRows::ScanWatch*>(jpeg->progress);
+  if (jpeg->input_scan_number == watch->scan) return;
+  watch->scan = jpeg->input_scan_number;
+  std::uint64_t band = ~std::uint64_t{0};
+  if (jpeg->progressive_mode) {
+    if (jpeg->Al != 0 || jpeg->Ss > jpeg->Se || jpeg->Se > DCTSIZE2 - 1) return;
+    band = (jpeg->Se == DCTSIZE2 - 1 ? ~std::uint64_t{0} : (std::uint64_t{1} << (jpeg->Se + 1)) - 1) &
+           ~((std::uint64_t{1} << jpeg->Ss) - 1);
+  }
+  for (int i = 0; i < jpeg->comps_in_scan; ++i) {
+    watch->finished[static_cast<std::size_t>(jpeg->cur_comp_info[i]->component_index)] |= band;
+  }
 }
 
 void NoOperation(j_decompress_ptr) {}
 
 // The source holds the whole copy from the start: asking for more means the
-// data ran out.
-boolean RefuseMoreData(j_decompress_ptr jpeg) {
-  jpeg->err->msg_code = JWRN_JPEG_EOF;
-  FailDecode(reinterpret_cast<j_common_ptr>(jpeg));
+// file ended without its end of image marker. As libjpeg's own sources
+// do, it warns and gives such a marker.
+boolean GiveEndOfImage(j_decompress_ptr jpeg) {
+  static const JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
+  WARNMS(jpeg, JWRN_JPEG_EOF);
+  jpeg->src->next_input_byte = kEndOfImage;
+  jpeg->src->bytes_in_buffer = sizeof kEndOfImage;
+  return TRUE;
 }
 
 void SkipData(j_decompress_ptr jpeg, long count) {
   if (count <= 0) return;
   jpeg_source_mgr* source = jpeg->src;
-  if (static_cast<unsigned long>(count) > source->bytes_in_buffer) RefuseMoreData(jpeg);
+  while (static_cast<unsigned long>(count) > source->bytes_in_buffer) {
+    count -= static_cast<long>(source->bytes_in_buffer);
+    GiveEndOfImage(jpeg);
+  }
   source->next_input_byte += count;
   source->bytes_in_buffer -= static_cast<std::size_t>(count);
 }
@@ -61,15 +144,19 @@ bool JpegRows::Start() {
   if (setjmp(errors_.jump)) return Failed();
   jpeg_create_decompress(&jpeg_);
   created_ = true;
+  scans_.base.progress_monitor = WatchScans;
+  jpeg_.progress = &scans_.base;
   source_.next_input_byte = reinterpret_cast<const JOCTET*>(bytes_.data());
   source_.bytes_in_buffer = bytes_.size();
   source_.init_source = NoOperation;
-  source_.fill_input_buffer = RefuseMoreData;
+  source_.fill_input_buffer = GiveEndOfImage;
   source_.skip_input_data = SkipData;
   source_.resync_to_restart = jpeg_resync_to_restart;
   source_.term_source = NoOperation;
   jpeg_.src = &source_;
   jpeg_read_header(&jpeg_, TRUE);
+  // The headers end at the first scan's: a file that ends before is cut.
+  if (errors_.dataEnded) return Failed();
   cmyk_ = jpeg_.jpeg_color_space == JCS_CMYK || jpeg_.jpeg_color_space == JCS_YCCK;
   if (cmyk_) jpeg_.out_color_space = JCS_CMYK;
   // FreeImage's default decode: the fast integer transform, and chroma
@@ -107,6 +194,10 @@ const std::uint8_t* JpegRows::NextRow(std::int64_t& y) {
     // Reads every scan of a progressive or multi-scan image.
     jpeg_start_decompress(&jpeg_);
     started_ = true;
+    if (jpeg_has_multiple_scans(&jpeg_) && !ScansWhole()) {
+      Failed();
+      return nullptr;
+    }
   }
   JSAMPROW samples = library_.data();
   y = jpeg_.output_scanline;
@@ -134,11 +225,19 @@ const std::uint8_t* JpegRows::NextRow(std::int64_t& y) {
   return row_.data();
 }
 
+bool JpegRows::ScansWhole() const {
+  if (!errors_.dataEnded) return true;
+  for (int i = 0; i < jpeg_.num_components; ++i) {
+    if (scans_.finished[static_cast<std::size_t>(i)] != ~std::uint64_t{0}) return false;
+  }
+  return true;
+}
+
 bool JpegRows::Finish() {
   if (failed_ || !started_ || jpeg_.output_scanline < jpeg_.output_height) return false;
   if (setjmp(errors_.jump)) return Failed();
   jpeg_finish_decompress(&jpeg_);
-  return true;
+  return ScansWhole() || Failed();
 }
 
 }  // namespace ornivel

@@ -126,11 +126,15 @@ class GifWalk {
   int globalBits_ = 0;
 };
 
+// A frame may reach below the screen, as real encoders write them (their
+// rows there are not shown), but not past its right edge: FreeImage's
+// playback writes such rows on into the row above and past its bitmap, so
+// no pixels of the library stand for them.
 bool SizesDecodable(const GifStructure& gif) {
   if (!IsDecodableSize(gif.screenWidth, gif.screenHeight)) return false;
   return std::all_of(gif.frames.begin(), gif.frames.end(), [&](const GifFrameLayout& frame) {
     return IsDecodableSize(std::max<std::int64_t>(frame.width, 1), std::max<std::int64_t>(frame.height, 1)) &&
-           frame.left + frame.width <= gif.screenWidth && frame.top + frame.height <= gif.screenHeight;
+           frame.left + frame.width <= gif.screenWidth;
   });
 }
 

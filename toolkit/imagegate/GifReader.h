@@ -61,8 +61,9 @@ int GifFrameBitsPerPixel(const GifFrameLayout& frame);
 // descriptors has no frames (frames() 0). Nothing when the header or a
 // block is cut short, the screen
 // or a frame (one of no pixels counting as one pixel) has a size
-// IsDecodableSize refuses, a frame reaches past the screen (composing it
-// would write out of bounds), a frame's LZW code size is above 8 bits,
+// IsDecodableSize refuses, a frame reaches past the screen's right edge (a
+// frame may reach below the screen: its rows there are not composed), a
+// frame's LZW code size is above 8 bits,
 // or its image data are longer than any
 // encoder makes of its pixels.
 std::optional<CheckedImage> CheckGif(ImageInput& input);

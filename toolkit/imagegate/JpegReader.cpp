@@ -1,5 +1,6 @@
 #include "toolkit/imagegate/JpegReader.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,14 +82,12 @@ void AppendMarker(std::string& copy, std::uint8_t marker, std::string_view body)
   copy += body;
 }
 
-// The JFIF segment's version, units and densities without its thumbnail;
-// nothing for an APP0 that is no JFIF segment (a JFXX thumbnail among them).
-// A major version other than 1 or 2 only makes the decoder warn, and any
-// warning ends a decode: the copy says version 1, which decodes the same.
+// The JFIF segment's version, units and densities as they stand, without
+// its thumbnail; nothing for an APP0 that is no JFIF segment (a JFXX
+// thumbnail among them).
 std::optional<std::string> JfifWithoutThumbnail(std::string_view body) {
   if (body.size() < 14 || body.substr(0, 5) != std::string_view("JFIF\0", 5)) return std::nullopt;
   std::string kept(body.substr(0, 12));
-  if (kept[5] != 1 && kept[5] != 2) kept[5] = 1;
   kept += std::string_view("\0\0", 2);
   return kept;
 }
@@ -103,9 +102,9 @@ class JpegWalk {
     image_.bytes = start;
     bool prefixRead = false;
     for (;;) {
-      std::uint8_t byte = 0;
-      if (!prefixRead && (!input_.Byte(byte) || byte != 0xFF)) return false;
+      if (!prefixRead && !StrayBytes()) return false;
       prefixRead = false;
+      std::uint8_t byte = 0;
       // Fill bytes before the marker, each counted as data.
       do {
         if (!input_.Byte(byte) || (byte == 0xFF && !CountFill())) return false;
@@ -130,7 +129,12 @@ class JpegWalk {
       if (!input_.Take(bodyLength - 2, body)) return false;
       if (!Segment(marker, body)) return false;
       if (marker == kStartOfScan) {
-        if (!EntropyCodedData()) return false;
+        const std::uint64_t data = EntropyCodedData();
+        if (data == kNoData) return false;
+        if (image_.scans == 1 && 8 * data < FirstScanBlocks()) return false;
+        // A file whose data end without an end of image marker: whether
+        // every scan it needs is there is the decoder's to tell.
+        if (ended_) return true;
         prefixRead = true;
       }
     }
@@ -147,18 +151,6 @@ class JpegWalk {
     return static_cast<std::int64_t>(image_.bytes.size()) + decoded + coefficients + cmyk + pixels * 4;
   }
   int components() const { return static_cast<int>(components_); }
-
-  // A colour transform the decoder does not know for the frame's components
-  // only makes it warn, and any warning ends a decode: the copy says the
-  // transform the decoder then assumes (YCbCr for three components, YCCK
-  // for four), which decodes the same.
-  void SettleAdobeTransforms() {
-    for (const std::size_t at : adobeTransforms_) {
-      const std::uint8_t transform = ByteAt(image_.bytes, at);
-      if (components_ == 3 && transform > 1) image_.bytes[at] = 1;
-      if (components_ == 4 && transform != 0 && transform != 2) image_.bytes[at] = 2;
-    }
-  }
 
   // The memory a row-by-row decode holds beside the copy: libjpeg's
   // working rows (an iMCU row of every component, kept twice for context),
@@ -195,7 +187,6 @@ class JpegWalk {
       // the colour transform.
       if (body.size() >= 12 && body.substr(0, 5) == "Adobe") {
         AppendMarker(image_.bytes, marker, body.substr(0, 12));
-        adobeTransforms_.push_back(image_.bytes.size() - 1);
       }
       return true;
     }
@@ -221,6 +212,7 @@ class JpegWalk {
       const int vertical = sampling & 0x0F;
       if (horizontal < 1 || horizontal > 4 || vertical < 1 || vertical > 4) return false;
       componentIds_ += body[6 + 3 * i];
+      sampling_.push_back(Sampling{horizontal, vertical});
     }
     frame_ = true;
     progressive_ = IsProgressive(marker);
@@ -242,6 +234,11 @@ class JpegWalk {
       }
     }
     ++image_.scans;
+    if (image_.scans == 1) {
+      for (std::size_t i = 0; i < count; ++i) {
+        firstScan_.push_back(componentIds_.find(static_cast<char>(ByteAt(body, 1 + 2 * i))));
+      }
+    }
     const std::int64_t pixels = image_.extent.width * image_.extent.height;
     if (image_.scans > kMaxJpegScans || image_.scans * pixels > kMaxJpegScanPixels) return false;
     AppendMarker(image_.bytes, kStartOfScan, body);
@@ -255,40 +252,105 @@ class JpegWalk {
     return 65536 + 8 * pixels * components_ + 4096 * static_cast<std::uint64_t>(image_.scans);
   }
 
+  // The 8 x 8 blocks the first scan codes, as the decoder counts them: a
+  // scan of several components codes whole MCUs of every one of them, a
+  // scan of one component the blocks that cover that component's samples.
+  // Each block takes at least a one-bit Huffman code for its DC
+  // difference, so the scan's data hold at least one bit a block.
+  std::uint64_t FirstScanBlocks() const {
+    int maxHorizontal = 1;
+    int maxVertical = 1;
+    for (const Sampling& s : sampling_) {
+      maxHorizontal = std::max(maxHorizontal, s.horizontal);
+      maxVertical = std::max(maxVertical, s.vertical);
+    }
+    const auto blocksAcross = [](std::int64_t pixels, std::int64_t units) {
+      return static_cast<std::uint64_t>((pixels + units - 1) / units);
+    };
+    const std::int64_t width = image_.extent.width;
+    const std::int64_t height = image_.extent.height;
+    if (firstScan_.size() == 1) {
+      const Sampling& s = sampling_[firstScan_.front()];
+      return blocksAcross(width * s.horizontal, 8 * std::int64_t{maxHorizontal}) *
+             blocksAcross(height * s.vertical, 8 * std::int64_t{maxVertical});
+    }
+    std::uint64_t blocksPerMcu = 0;
+    for (const std::size_t component : firstScan_) {
+      blocksPerMcu += static_cast<std::uint64_t>(sampling_[component].horizontal * sampling_[component].vertical);
+    }
+    return blocksAcross(width, 8 * std::int64_t{maxHorizontal}) * blocksAcross(height, 8 * std::int64_t{maxVertical}) *
+           blocksPerMcu;
+  }
+
   // Counts one fill byte against the bound on the data; false past it.
   bool CountFill() {
     ++fill_;
     return image_.bytes.size() + fill_ <= LongestCopy();
   }
 
-  // The entropy-coded data after a scan header, up to the next marker:
-  // 0xFF followed by anything but a stuffed 0, a restart marker or another
-  // fill byte. The marker's 0xFF is read; the marker itself is next.
-  bool EntropyCodedData() {
+  // Bytes before a marker that belong to no segment, kept in the copy as
+  // they stand (the decoder tells what they mean), up to the marker's
+  // 0xFF, which is read; false when the file ends first or they pass the
+  // bound on the data.
+  bool StrayBytes() {
     std::string& copy = image_.bytes;
     for (;;) {
       const std::string_view ahead = input_.Ahead();
       if (ahead.empty()) return false;
       const std::size_t ff = ahead.find('\xFF');
       copy += ahead.substr(0, ff);
-      input_.Consume(ff == std::string_view::npos ? ahead.size() : ff);
+      input_.Consume(ff == std::string_view::npos ? ahead.size() : ff + 1);
       if (copy.size() > LongestCopy()) return false;
+      if (ff != std::string_view::npos) return true;
+    }
+  }
+
+  static constexpr std::uint64_t kNoData = ~std::uint64_t{0};
+
+  // The entropy-coded data after a scan header, up to the next marker:
+  // 0xFF followed by anything but a stuffed 0, a restart marker or another
+  // fill byte. The marker's 0xFF is read; the marker itself is next. When
+  // the file ends within the data (or after a 0xFF that starts no marker)
+  // the walk has ended. The bytes of data, restart markers and stuffing
+  // left out; kNoData when the file cannot be read or the data pass the
+  // bound.
+  std::uint64_t EntropyCodedData() {
+    std::string& copy = image_.bytes;
+    std::uint64_t data = 0;
+    for (;;) {
+      const std::string_view ahead = input_.Ahead();
+      if (ahead.empty()) return Ended(data);
+      const std::size_t ff = ahead.find('\xFF');
+      const std::string_view run = ahead.substr(0, ff);
+      copy += run;
+      data += run.size();
+      input_.Consume(run.size());
+      if (copy.size() > LongestCopy()) return kNoData;
       if (ff == std::string_view::npos) continue;
       std::uint8_t byte = 0;
       input_.Byte(byte);
       const std::string_view next = input_.Ahead();
-      if (next.empty()) return false;
+      if (next.empty()) return Ended(data);
       const std::uint8_t following = ByteAt(next, 0);
       if (following == 0x00 || (following >= 0xD0 && following <= 0xD7)) {
         copy += '\xFF';
         copy += static_cast<char>(following);
+        if (following == 0x00) ++data;
         input_.Consume(1);
       } else if (following != 0xFF) {
-        return true;
+        return data;
       } else if (!CountFill()) {
-        return false;
+        return kNoData;
       }
     }
+  }
+
+  // The data so far, when the input was read to its end (and no read
+  // failed); kNoData else.
+  std::uint64_t Ended(std::uint64_t data) {
+    if (input_.Left() != 0) return kNoData;
+    ended_ = true;
+    return data;
   }
 
   ImageInput& input_;
@@ -296,10 +358,17 @@ class JpegWalk {
   bool frame_ = false;
   bool progressive_ = false;
   std::size_t components_ = 0;
-  // Where the colour transform of each Adobe segment stands in the copy.
-  std::vector<std::size_t> adobeTransforms_;
-  // The frame's component ids.
+  // The frame's component ids and the sampling factors of each.
   std::string componentIds_;
+  struct Sampling {
+    int horizontal;
+    int vertical;
+  };
+  std::vector<Sampling> sampling_;
+  // The first scan's components, by their index in the frame.
+  std::vector<std::size_t> firstScan_;
+  // The file ended within a scan's data, before an end of image marker.
+  bool ended_ = false;
   // The fill bytes read so far: not kept, but data all the same.
   std::uint64_t fill_ = 0;
 };
@@ -311,7 +380,6 @@ std::optional<CheckedImage> CheckJpeg(ImageInput& input) {
   image.format = DecodableFormat::Jpeg;
   JpegWalk walk(input, image);
   if (!walk.Run()) return std::nullopt;
-  walk.SettleAdobeTransforms();
   image.bitsPerPixel = walk.components() == 1 ? 8 : 24;
   image.mayBeTransparent = false;
   image.decodeBytes = walk.DecodeBytes();

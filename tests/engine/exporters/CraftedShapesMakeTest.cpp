@@ -56,7 +56,9 @@ TEST_P(CraftedShapeMake, EndsAsItsImageGives) {
 // end of the data.
 TEST_F(CraftedShapeMake, DataThatRunOutFailTheMakeWhereTheImagesFit) {
   atlas->size = 8192;
-  for (const char* name : {"GifFrameWithoutData", "ProgressiveJpegCutShort", "BaselineJpegCutShort"}) {
+  for (const char* name : {"GifFrameWithoutData", "ProgressiveJpegCutShort", "BaselineJpegCutShort",
+                           "BaselineJpegClaimingLargeFrame", "ProgressiveJpegClaimingLargeFrame",
+                           "CmykJpegClaimingLargeFrame"}) {
     for (const crafted::Shape& shape : crafted::Shapes()) {
       if (std::string(shape.name) != name) continue;
       const std::string path = dir.File("src/" + std::string(shape.fileName));

@@ -82,13 +82,15 @@ TEST_F(ImageBatch, EveryFileGivesAnImageOrNoneAreAsked) {
 }
 
 TEST_F(ImageBatch, TheDebugLogHearsTheFilesUpToTheFirstFailureOnTheCallingThread) {
-  // A JPEG whose scan has no data passes the gate, and the decoder reports
-  // it while it decodes: one line for each such file, as it is decoded.
+  // A JPEG whose scan keeps one byte of its data passes the gate (a bit
+  // for each of its six blocks), and the decoder reports it while it
+  // decodes (each block takes two bits at least): one line for each such
+  // file, as it is decoded.
   const std::string jpeg = test::EncodeJpeg(*test::MakeImage(16, 8, [](int, int) { return test::Argb(255, 9, 9, 9); }));
   const std::size_t scan = jpeg.rfind("\xFF\xDA");
   const std::size_t scanHeader = 2 + (static_cast<std::uint8_t>(jpeg[scan + 2]) << 8 | static_cast<std::uint8_t>(jpeg[scan + 3]));
-  const std::string empty = jpeg.substr(0, scan + scanHeader) + "\xFF\xD9";
-  const std::vector<std::string> paths = Files(30, {{6, empty}, {20, empty}});
+  const std::string cut = jpeg.substr(0, scan + scanHeader + 1) + "\xFF\xD9";
+  const std::vector<std::string> paths = Files(30, {{6, cut}, {20, cut}});
   std::vector<std::string> lines;
   std::vector<std::thread::id> threads;
   const platform::DebugLogSink previous = platform::SetDebugLogSink([&](std::string_view line) {

@@ -599,7 +599,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"PngTooWide", [] { return WidePng(16385, 1); }, "wide.png", 0},
         BadFileCase{"PngTooTall", [] { return WidePng(1, 16385); }, "tall.png", 0},
         BadFileCase{"JpegCutInHalf", [] { return Cut(GoodJpeg(), GoodJpeg().size() / 2); }, "cut.jpg", 0},
-        BadFileCase{"JpegWithoutEndMarker", [] { return Cut(GoodJpeg(), GoodJpeg().size() - 2); }, "cut.jpg", 0},
+        // Its scan ends short, its end marker follows.
+        BadFileCase{"JpegScanCutInHalf",
+                    [] {
+                      const std::string jpeg = GoodJpeg();
+                      return Cut(jpeg, (jpeg.rfind("\xFF\xDA") + jpeg.size()) / 2) + "\xFF\xD9";
+                    },
+                    "cut.jpg", 0},
         BadFileCase{"JpegHeaderOnly", [] { return Cut(GoodJpeg(), 200); }, "cut.jpg", 0},
         BadFileCase{"RandomBytes",
                     [] {

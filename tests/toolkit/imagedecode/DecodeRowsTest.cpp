@@ -96,9 +96,9 @@ TEST(DecodeRowsTest, ADecodeEndsWhereItsDataDo) {
   EXPECT_LE(rows, 33);
   EXPECT_FALSE(frame.Finish());
 
-  // 16 rows of data under a frame header of 4096 rows.
+  // 16 rows of data under a frame header of 256 rows.
   const std::string jpeg = crafted::WithFrameSize(
-      test::EncodeJpeg(*test::MakeImage(16, 16, [](int x, int y) { return Argb(255, x * 9, y * 9, 40); })), 16, 4096);
+      test::EncodeJpeg(*test::MakeImage(16, 16, [](int x, int y) { return Argb(255, x * 9, y * 9, 40); })), 16, 256);
   const std::optional<CheckedImage> checked = CheckImageBytes(jpeg);
   ASSERT_TRUE(checked);
   JpegRows decoder(checked->bytes);

@@ -2,9 +2,10 @@
 // frames through DecodeImage) against FreeImage's own playback, which
 // composes each page again from the first frame: every page must be the
 // same, pixel for pixel. The GIFs are built byte by byte here: disposal
-// methods, transparency, frames smaller than the screen at offsets, local
-// and missing palettes, interlacing, and a fixed-seed run of random ones.
-// Beside them, committed GIF files are loaded as animations and frames the
+// methods, transparency, frames smaller than the screen at offsets or
+// reaching below it, local and missing palettes, interlacing, and a
+// fixed-seed run of random ones; and ImageMagick's animation of a frame
+// taller than its screen. Beside them, committed GIF files are loaded as animations and frames the
 // way a user loads them, against their pages as playback composed them when
 // the files were made (one PNG each, the pages stacked from the top).
 #include "toolkit/imagedecode/GifPages.h"
@@ -20,8 +21,10 @@
 #include <vector>
 
 #include "tests/support/CraftedImages.h"
+#include "tests/support/Golden.h"
 #include "tests/support/ImageTestFiles.h"
 #include "toolkit/image/AnimationToolKit.h"
+#include "toolkit/imagedecode/BitmapEdit.h"
 #include "toolkit/imagedecode/ImageDecode.h"
 
 namespace ornivel {
@@ -143,13 +146,13 @@ std::vector<std::vector<std::uint32_t>> PlaybackPages(std::string bytes) {
   return pages;
 }
 
-// Compares every page that GifPages composes, in order and once more from
-// the last page back, and every frame DecodeImage gives of a composed GIF
-// (of several frames, or of one without pixels), with playback.
-void ExpectSameAsPlayback(const GifPlan& plan) {
-  const std::string bytes = BuildGif(plan);
+// Compares every page that GifPages composes of the GIF's frames, in order
+// and once more from the last page back, and every frame DecodeImage gives
+// of a composed GIF (of several frames, or of one without pixels), with
+// playback.
+void ExpectSameAsPlayback(const std::string& bytes, std::size_t frames) {
   const std::vector<std::vector<std::uint32_t>> expected = PlaybackPages(bytes);
-  ASSERT_EQ(expected.size(), plan.frames.size());
+  ASSERT_EQ(expected.size(), frames);
   const std::optional<CheckedImage> checked = CheckImageBytes(bytes);
   ASSERT_TRUE(checked);
   GifPages pages(*checked, GifUse::EveryFrame);
@@ -162,8 +165,14 @@ void ExpectSameAsPlayback(const GifPlan& plan) {
   for (int i = pages.PageCount() - 1; i >= 0; --i) compare(i, pages.ClonePage(i), "backwards");
   if (checked->composed()) {
     for (int i = 0; i < pages.PageCount(); ++i) compare(i, DecodeImage(bytes, i), "decoded");
+    // The first page's trim read row by row is the trim of the page.
+    const platform::BitmapHandle first = pages.ClonePage(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(MeasureTransparentEdges(*checked), TransparentEdges(first.get()));
   }
 }
+
+void ExpectSameAsPlayback(const GifPlan& plan) { ExpectSameAsPlayback(BuildGif(plan), plan.frames.size()); }
 
 const std::vector<std::uint32_t> kFour = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
 const std::vector<std::uint32_t> kOther = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0};
@@ -225,7 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
         ComposeCase{"BackgroundBeyondThePalette", Plan(6, 5, {Frame(0, 0, 6, 5, 2), Frame(1, 1, 2, 2, 1)}, kFour, 9)},
         ComposeCase{"NoGraphicControl", Plan(6, 5, {Frame(0, 0, 6, 5, std::nullopt), Frame(1, 1, 3, 3, std::nullopt), Frame(2, 0, 2, 2, 1)})},
         ComposeCase{"UnknownDisposals", Plan(6, 5, {Frame(0, 0, 6, 5, 4), Frame(1, 1, 3, 3, 7), Frame(2, 0, 2, 2, 5)})},
-        ComposeCase{"Interlaced", Plan(7, 11, {Interlaced(Frame(0, 0, 7, 11, 1)), Interlaced(Frame(1, 2, 5, 9, 2)), Frame(0, 0, 3, 3, 1)})}),
+        ComposeCase{"Interlaced", Plan(7, 11, {Interlaced(Frame(0, 0, 7, 11, 1)), Interlaced(Frame(1, 2, 5, 9, 2)), Frame(0, 0, 3, 3, 1)})},
+        // Frames that reach below the screen, as real encoders write them:
+        // drawn, disposed of to the background, wholly below it, interlaced,
+        // and first.
+        ComposeCase{"FramesPastTheBottom", Plan(6, 5, {Frame(0, 0, 6, 5, 1), Frame(1, 3, 3, 4, 1), Frame(0, 2, 6, 5, 2), Frame(2, 7, 2, 2, 1), Interlaced(Frame(0, 1, 6, 9, 1))})},
+        ComposeCase{"FirstFramePastTheBottom", Plan(6, 5, {Frame(1, 2, 4, 8, 2), Frame(0, 0, 2, 2, 1)})}),
     test::CaseName<ComposeCase>);
 
 class GifComposeFileTest : public ::testing::TestWithParam<const char*> {};
@@ -257,6 +271,26 @@ TEST_P(GifComposeFileTest, FramesAreThePagesRecorded) {
   }
 }
 
+// ImageMagick's animation of a 16 x 4 screen whose second frame is 16 x 9
+// (convert -delay 10 -size 16x4 gradient:red-blue \( -size 16x9
+// gradient:green-yellow \)).
+TEST(GifComposeTest, ARealEncodersFramePastItsScreenIsPlayedBack) {
+  const std::string bytes = test::ReadTestData("image/imagemagick-frame-past-screen.gif");
+  ASSERT_FALSE(bytes.empty());
+  ExpectSameAsPlayback(bytes, 2);
+}
+
+// A GIF of one frame decodes the frame alone, as FreeImage loads it,
+// whether it reaches past its screen or not.
+TEST(GifComposeTest, AFrameAloneIsDecodedAtItsOwnSize) {
+  for (const FramePlan& frame : {Frame(0, 0, 4, 9, 1), Frame(0, 2, 4, 3, 1)}) {
+    const std::string bytes = BuildGif(Plan(4, 4, {frame}));
+    const platform::BitmapHandle decoded = DecodeImage(bytes, 0);
+    ASSERT_NE(decoded, nullptr) << frame.height;
+    EXPECT_TRUE(test::SamePixels(decoded, test::LibraryDecode(bytes))) << frame.height;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, GifComposeFileTest,
                          ::testing::Values("disposals", "transparency-local-palettes",
                                            "offsets-interlaced", "no-control"));
@@ -278,6 +312,8 @@ TEST(GifComposeRandomTest, RandomAnimationsComposeAsPlayback) {
       frame.height = 1 + below(plan.height);
       frame.left = below(plan.width - frame.width + 1);
       frame.top = below(plan.height - frame.height + 1);
+      // Now and then a frame that reaches below the screen.
+      if (below(5) == 0) frame.height += 1 + below(4);
       if (plan.globalPalette.empty() || below(4) == 0) frame.localPalette = below(2) ? kFour : kOther;
       const std::size_t colours = frame.localPalette.empty() ? plan.globalPalette.size() : frame.localPalette.size();
       if (below(6) != 0) frame.disposal = static_cast<int>(below(4));

@@ -35,17 +35,18 @@ TEST(ImageDecodeTest, WholeFilesReportTheirHeaderSize) {
     ASSERT_TRUE(structure) << "flags " << flags;
     EXPECT_EQ(structure->extent.width, 37);
     EXPECT_EQ(structure->extent.height, 21);
-    EXPECT_FALSE(CheckImageBytes(jpeg.substr(0, jpeg.size() - 2))) << "flags " << flags;
-
     const platform::BitmapHandle decoded = DecodeImage(jpeg, 0);
     ASSERT_NE(decoded, nullptr) << "flags " << flags;
     EXPECT_EQ(FreeImage_GetWidth(decoded.get()), 37u);
+    // Every pixel is there without the end marker.
+    EXPECT_TRUE(test::SamePixels(DecodeImage(jpeg.substr(0, jpeg.size() - 2), 0), decoded)) << "flags " << flags;
   }
 }
 
 TEST(ImageDecodeTest, RestartMarkersInsideScanData) {
   // A hand-made scan: stuffed 0xFF 0x00, a restart marker and fill bytes
-  // before the end marker all belong to the entropy-coded data.
+  // before the end marker all belong to the entropy-coded data, and a file
+  // that ends among them ends within the scan: the copy is what it holds.
   test::ByteWriter w;
   w.u8(0xFF).u8(0xD8);
   w.u8(0xFF).u8(0xC0).be16(11).u8(8).be16(5).be16(7).u8(1).u8(1).u8(0x11).u8(0);
@@ -56,7 +57,10 @@ TEST(ImageDecodeTest, RestartMarkersInsideScanData) {
   ASSERT_TRUE(structure);
   EXPECT_EQ(structure->extent.width, 7);
   EXPECT_EQ(structure->extent.height, 5);
-  EXPECT_FALSE(CheckImageBytes(w.bytes().substr(0, w.bytes().size() - 3)));
+  const std::string cut = w.bytes().substr(0, w.bytes().size() - 4);
+  const std::optional<CheckedImage> cutStructure = CheckImageBytes(cut);
+  ASSERT_TRUE(cutStructure);
+  EXPECT_EQ(cutStructure->bytes, cut);
 }
 
 TEST(ImageDecodeTest, MalformedStructuresAreNotWhole) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tests/support/CraftedImages.h"
 #include "tests/support/Golden.h"
@@ -201,8 +203,11 @@ TEST(JpegDecodeTest, AFileOfMoreThanAThousandScansIsNoImage) {
 
 // The work of a decode grows with the scans times the pixels: at 8192 x
 // 8192, ten scans pass and a thousand are refused from the markers alone.
+// The first scan's data are padded to the bit a block the reader asks of
+// them.
 TEST(JpegDecodeTest, ScansTimesPixelsAreBounded) {
-  const std::string large = crafted::WithFrameSize(Fixture("jpeg-progressive-bands.jpg"), 8192, 8192);
+  std::string large = crafted::WithFrameSize(Fixture("jpeg-progressive-bands.jpg"), 8192, 8192);
+  large.insert(crafted::ScanDataEnd(large, large.find("\xFF\xDA")), std::size_t{1024} * 1024 / 8, '\0');
   const std::optional<CheckedImage> ten = CheckImageBytes(WithScans(10, large));
   ASSERT_TRUE(ten);
   EXPECT_EQ(ten->scans, 10);
@@ -240,6 +245,83 @@ TEST(JpegDecodeTest, TheCopyEndsAtTheEndOfImage) {
   ASSERT_TRUE(checked);
   EXPECT_LE(checked->bytes.size(), grey.size());
   EXPECT_EQ(checked->bytes.substr(checked->bytes.size() - 2), "\xFF\xD9");
+}
+
+// A frame of width x height whose components have the sampling factors
+// given (horizontal << 4 | vertical), one scan of the components given (by
+// their index) and dataBytes bytes of entropy-coded data. The reader walks
+// it; no decoder would take it.
+std::string FrameWithScan(unsigned width, unsigned height, const std::vector<unsigned>& sampling,
+                          const std::vector<unsigned>& scanned, std::size_t dataBytes) {
+  test::ByteWriter w;
+  w.u8(0xFF).u8(0xD8);
+  w.u8(0xFF).u8(0xC0).be16(static_cast<unsigned>(8 + 3 * sampling.size())).u8(8).be16(height).be16(width);
+  w.u8(static_cast<unsigned>(sampling.size()));
+  for (std::size_t i = 0; i < sampling.size(); ++i) w.u8(static_cast<unsigned>(i + 1)).u8(sampling[i]).u8(0);
+  w.u8(0xFF).u8(0xDA).be16(static_cast<unsigned>(6 + 2 * scanned.size())).u8(static_cast<unsigned>(scanned.size()));
+  for (const unsigned component : scanned) w.u8(component + 1).u8(0);
+  w.u8(0).u8(63).u8(0);
+  w.text(std::string(dataBytes, '\x12'));
+  w.u8(0xFF).u8(0xD9);
+  return w.bytes();
+}
+
+// The first scan's data must hold a bit for each 8 x 8 block it codes: an
+// interleaved scan codes whole MCUs of each of its components, a scan of
+// one component only the blocks over that component's samples. Each case
+// gives the fewest bytes that pass.
+TEST(JpegDecodeTest, TheFirstScanHoldsABitForEachBlockItCodes) {
+  const struct {
+    const char* name;
+    std::string (*file)(std::size_t dataBytes);
+    std::size_t fewestBytes;
+  } cases[] = {
+      // 8 blocks, then 16.
+      {"grey 64 x 8", [](std::size_t n) { return FrameWithScan(64, 8, {0x11}, {0}, n); }, 1},
+      {"grey 65 x 8", [](std::size_t n) { return FrameWithScan(65, 8, {0x11}, {0}, n); }, 2},
+      // 3 x 3 MCUs of 4 + 1 + 1 blocks: 54 (43 without the padding).
+      {"4:2:0 33 x 33, interleaved", [](std::size_t n) { return FrameWithScan(33, 33, {0x22, 0x11, 0x11}, {0, 1, 2}, n); }, 7},
+      // 5 x 5 luma blocks (6 x 6 padded to MCUs).
+      {"4:2:0 33 x 33, luma alone", [](std::size_t n) { return FrameWithScan(33, 33, {0x22, 0x11, 0x11}, {0}, n); }, 4},
+      // 3 x 3 chroma blocks.
+      {"4:2:0 33 x 33, chroma alone", [](std::size_t n) { return FrameWithScan(33, 33, {0x22, 0x11, 0x11}, {1}, n); }, 2},
+      // 2 x 1 MCUs of 2 + 1 blocks (4:2:2), two components of three.
+      {"4:2:2 17 x 8, two components", [](std::size_t n) { return FrameWithScan(17, 8, {0x21, 0x11, 0x11}, {0, 2}, n); }, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(CheckImageBytes(c.file(c.fewestBytes))) << c.name;
+    EXPECT_FALSE(CheckImageBytes(c.file(c.fewestBytes - 1))) << c.name;
+  }
+}
+
+// Real encoders' files of a few KB whose frame header claims 8192 x 8192:
+// their data run out at once, and the reader refuses them from the first
+// scan's length. The smallest files an encoder writes pass: 1 x 1 and
+// other sizes below a block, baseline, progressive (a first scan of every
+// component's DC), grey and CMYK, each decoded as FreeImage decodes it.
+TEST(JpegDecodeTest, AFrameFarLargerThanItsDataIsNoImage) {
+  for (const char* name : {"cjpeg-baseline.jpg", "cjpeg-progressive.jpg", "imagemagick-ycck.jpg", "jpeg-cmyk.jpg",
+                           "jpeg-grey.jpg"}) {
+    const std::string file = Fixture(name);
+    ASSERT_TRUE(CheckImageBytes(file)) << name;
+    EXPECT_FALSE(CheckImageBytes(crafted::WithFrameSize(file, 8192, 8192))) << name;
+  }
+
+  std::vector<std::pair<std::string, std::string>> tiny = {{"ImageMagick CMYK 1 x 1", Fixture("imagemagick-cmyk-1x1.jpg")}};
+  for (const auto& [width, height] : {std::pair{1, 1}, std::pair{1, 9}, std::pair{9, 1}, std::pair{17, 17}}) {
+    const auto image = test::MakeImage(width, height, [](int x, int y) { return test::Argb(255, 40 * x, 30 * y, 200); });
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    tiny.emplace_back("baseline " + size, test::EncodeJpeg(*image));
+    tiny.emplace_back("progressive " + size, test::EncodeJpeg(*image, JPEG_PROGRESSIVE | 90));
+    tiny.emplace_back("4:4:4 " + size, test::EncodeJpeg(*image, JPEG_SUBSAMPLING_444 | 90));
+    const BitmapHandle grey(FreeImage_ConvertToGreyscale(test::LibraryDecode(tiny.back().second).get()));
+    tiny.emplace_back("grey " + size, test::Encode(grey.get(), FIF_JPEG, 90));
+  }
+  for (const auto& [name, file] : tiny) {
+    const std::optional<CheckedImage> checked = CheckImageBytes(file);
+    ASSERT_TRUE(checked) << name;
+    EXPECT_TRUE(test::SamePixels(DecodeCheckedImage(*checked, 0), test::LibraryDecode(file))) << name;
+  }
 }
 
 }  // namespace
