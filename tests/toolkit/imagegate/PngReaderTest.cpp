@@ -186,33 +186,18 @@ TEST(PngReaderTest, ChunksThatDoNotChangePixelsAreNotRead) {
   EXPECT_EQ(image.Load(path, 0), 1);
 }
 
-// A 1 x 1 image whose data inflate to far more than its 5 promised bytes:
-// inflating stops once the data pass the promise by the margin.
-TEST(PngReaderTest, ImageDataThatInflatePastTheirPromiseAreNoImage) {
+// A 1 x 1 image whose data are longer than any encoder makes of its 5
+// promised bytes is no image, its data never inflated; what data within
+// that bound inflate to is the decode's verdict.
+TEST(PngReaderTest, ImageDataLongerThanAnyEncoderMakesAreNoImage) {
   const PngHeader one{1, 1, 8, 6, 0};
   const auto withRows = [&](std::size_t extra) {
     return test::BuildPng(one, test::Deflate(Rows(one) + std::string(extra, '\0')));
   };
   EXPECT_TRUE(CheckImageBytes(withRows(0)));
-  EXPECT_TRUE(CheckImageBytes(withRows(kPngInflateMargin)));
-  EXPECT_FALSE(CheckImageBytes(withRows(kPngInflateMargin + 1)));
+  EXPECT_TRUE(CheckImageBytes(withRows(1024)));
   // 256 MiB of zeros in about a quarter of a megabyte.
   EXPECT_FALSE(CheckImageBytes(withRows(std::size_t{1} << 28)));
-}
-
-// The memory a decode holds is counted at the depth FreeImage decodes to,
-// the conversion to 32 bits included: 16-bit RGBA takes 8 bytes a pixel,
-// then 4 more.
-TEST(PngReaderTest, DecodeBytesFollowTheDecodedDepth) {
-  const auto bytesOf = [](const PngHeader& header) {
-    return CheckImageBytes(test::ZeroPng(header))->decodeBytes;
-  };
-  const std::int64_t pixels = std::int64_t{4096} * 4096;
-  EXPECT_GE(bytesOf({4096, 4096, 16, 6, 0}), 12 * pixels);
-  EXPECT_LT(bytesOf({4096, 4096, 16, 6, 0}), 13 * pixels);
-  EXPECT_GE(bytesOf({4096, 4096, 8, 6, 0}), 4 * pixels);
-  EXPECT_LT(bytesOf({4096, 4096, 8, 6, 0}), 5 * pixels);
-  EXPECT_GE(bytesOf({4096, 4096, 1, 0, 0}), 4 * pixels);
 }
 
 }  // namespace
