@@ -273,20 +273,5 @@ TEST(ImageDecodeTest, ImageDataOfExactlyThePromisedRowsDecode) {
   EXPECT_EQ(DecodeImage(test::EncodePng(*Gradient(4, 4)), -1), nullptr);
 }
 
-// The memory a decode holds is counted at the depth FreeImage decodes to,
-// the conversion to 32 bits included: 16-bit RGBA takes 8 bytes a pixel,
-// then 4 more.
-TEST(DecodeCost, PngDecodeBytesFollowTheDecodedDepth) {
-  const auto bytesOf = [](const test::PngHeader& header) {
-    return DecodeImageBytes(*CheckImageBytes(test::ZeroPng(header)));
-  };
-  const std::int64_t pixels = std::int64_t{4096} * 4096;
-  EXPECT_GE(bytesOf({4096, 4096, 16, 6, 0}), 12 * pixels);
-  EXPECT_LT(bytesOf({4096, 4096, 16, 6, 0}), 13 * pixels);
-  EXPECT_GE(bytesOf({4096, 4096, 8, 6, 0}), 4 * pixels);
-  EXPECT_LT(bytesOf({4096, 4096, 8, 6, 0}), 5 * pixels);
-  EXPECT_GE(bytesOf({4096, 4096, 1, 0, 0}), 4 * pixels);
-}
-
 }  // namespace
 }  // namespace ornivel

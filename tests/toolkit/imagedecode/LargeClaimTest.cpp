@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "tests/support/CraftedImages.h"
@@ -21,6 +22,8 @@ struct ClaimCase {
   const char* name;
   std::function<std::string()> file;
 };
+
+void PrintTo(const ClaimCase& c, std::ostream* out) { *out << c.name; }
 
 // Half the filtered first row of a PNG of that header (of its first pass
 // when interlaced), as its image data.
