@@ -120,28 +120,56 @@ bool ConvertedRows(RowDecoder& decoder, const Run32Sink& sink) {
 }
 
 // Frame 0 of a composed GIF at 32 bits: the screen in its background, the
-// frame's pixels laid on it where they are not transparent.
+// frame's pixels laid on it where they are not transparent. No row of the
+// screen is given before the frame's first row came, so a frame whose data
+// give none costs no row more.
 bool ComposedFirstFrameRows(const CheckedImage& gif, const Run32Sink& sink) {
   const std::int64_t width = gif.extent.width;
   const std::uint32_t background = GifBackground(gif);
   std::vector<std::uint32_t> row(static_cast<std::size_t>(width), background);
   const auto bytes = [&] { return reinterpret_cast<const BYTE*>(row.data()); };
+  const auto backgroundRows = [&](std::int64_t from, std::int64_t to) {
+    std::fill(row.begin(), row.end(), background);
+    for (std::int64_t y = from; y < to; ++y) sink(WholeRow(y, width, bytes()));
+  };
   const GifFrameLayout& frame = gif.gif.frames.front();
-  const bool drawn = frame.width > 0 && frame.height > 0;
-  for (std::int64_t y = 0; y < gif.extent.height; ++y) {
-    if (!drawn || y < frame.top || y >= std::int64_t{frame.top} + frame.height) sink(WholeRow(y, width, bytes()));
+  if (frame.width == 0 || frame.height == 0) {
+    backgroundRows(0, gif.extent.height);
+    return true;
   }
-  if (!drawn) return true;
   GifFrameIndices indices(gif, frame);
   if (!indices.Start()) return false;
   const GifPalette palette = GifFramePalette(indices);
   std::int64_t y = 0;
-  while (const std::uint8_t* pixels = indices.NextRow(y)) {
+  const std::uint8_t* pixels = indices.NextRow(y);
+  if (!pixels) return false;
+  backgroundRows(0, frame.top);
+  for (; pixels; pixels = indices.NextRow(y)) {
     std::fill(row.begin(), row.end(), background);
     LayFrameRow(pixels, frame.width, indices.transparent(), palette, row.data() + frame.left);
     sink(WholeRow(frame.top + y, width, bytes()));
   }
-  return indices.Finish();
+  if (!indices.Finish()) return false;
+  backgroundRows(std::int64_t{frame.top} + frame.height, gif.extent.height);
+  return true;
+}
+
+// Frame 0 of a composed GIF as its first page of playback, in a bitmap made
+// as GifPages makes its canvas, once the first row came.
+platform::BitmapHandle ComposedFirstFrame(const CheckedImage& gif) {
+  const auto width = static_cast<int>(gif.extent.width);
+  const auto height = static_cast<int>(gif.extent.height);
+  platform::BitmapHandle page;
+  bool made = true;
+  const bool read = ComposedFirstFrameRows(gif, [&](const PixelRun& run) {
+    if (!page && made) {
+      page.reset(FreeImage_Allocate(width, height, 32));
+      made = page != nullptr;
+    }
+    if (made) std::memcpy(FreeImage_GetScanLine(page.get(), height - 1 - static_cast<int>(run.y)), run.pixels, 4 * run.width);
+  });
+  if (!read || !made) return nullptr;
+  return page;
 }
 
 // The pixels of frame 0 at 32 bits, as a load gives it (a GIF composed as
@@ -232,7 +260,7 @@ class ContentRows {
 platform::BitmapHandle DecodeCheckedImage(const CheckedImage& image, int frame) {
   // Only a GIF has frames to select.
   if (frame < 0 || (image.format == DecodableFormat::Gif && frame >= image.frames())) return nullptr;
-  if (image.composed()) return GifPages(image, GifUse::OneFrame).ClonePage(frame);
+  if (image.composed()) return frame == 0 ? ComposedFirstFrame(image) : GifPages(image, GifUse::OneFrame).ClonePage(frame);
   const std::unique_ptr<RowDecoder> decoder = SingleFrameDecoder(image);
   if (!decoder || !decoder->Start()) return nullptr;
   return FillBitmap(*decoder);

@@ -32,6 +32,18 @@ std::string HalfARow(const test::PngHeader& header, int bytesPerPixel) {
   return test::BuildPng(header, test::Deflate(std::string(1 + width * bytesPerPixel / 2, '\0')));
 }
 
+// A GIF of an 8180 x 8180 screen whose first frame, 8000 x 8000 below the
+// top of the screen, has no data, followed by a frame of one pixel:
+// composed on the screen.
+std::string ComposedGifWithoutData() {
+  std::string gif = crafted::GifOfOneFrame(8180, 8180, "");
+  gif.pop_back();  // the trailer
+  const std::size_t descriptor = gif.rfind('\x2C');
+  const std::string placed("\0\0\x64\0\x40\x1F\x40\x1F", 8);  // left 0, top 100, 8000 x 8000
+  gif.replace(descriptor + 1, placed.size(), placed);
+  return gif + std::string("\x2C\0\0\0\0\1\0\1\0\0\x08\x02\x4C\x01\0;", 16);
+}
+
 const ClaimCase kClaims[] = {
     {"RgbaPng", [] { return HalfARow({8192, 8192, 8, 6, 0}, 4); }},
     {"InterlacedRgbaPng", [] { return HalfARow({8192, 8192, 8, 6, 1}, 4); }},
@@ -39,6 +51,7 @@ const ClaimCase kClaims[] = {
     {"BaselineJpeg",
      [] { return crafted::WithFrameSize(test::EncodeJpeg(*test::MakeImage(16, 16, [](int, int) { return 0xFF804020u; })), 8192, 8192); }},
     {"GifFrameWithoutData", [] { return crafted::GifOfOneFrame(8180, 8180, ""); }},
+    {"ComposedGifWithoutData", ComposedGifWithoutData},
 };
 
 // Far less than the 32-bit bitmap of 2^26 pixels any of them claims.
