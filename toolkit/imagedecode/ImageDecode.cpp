@@ -154,22 +154,44 @@ bool ComposedFirstFrameRows(const CheckedImage& gif, const Run32Sink& sink) {
   return true;
 }
 
-// Frame 0 of a composed GIF as its first page of playback, in a bitmap made
-// as GifPages makes its canvas, once the first row came.
-platform::BitmapHandle ComposedFirstFrame(const CheckedImage& gif) {
-  const auto width = static_cast<int>(gif.extent.width);
-  const auto height = static_cast<int>(gif.extent.height);
-  platform::BitmapHandle page;
-  bool made = true;
-  const bool read = ComposedFirstFrameRows(gif, [&](const PixelRun& run) {
-    if (!page && made) {
-      page.reset(FreeImage_Allocate(width, height, 32));
-      made = page != nullptr;
+// A 32-bit bitmap made when its first row is written, so that a decode
+// whose data give no row makes none: with FreeImage's RGBA masks, or
+// without masks as GifPages makes its canvas.
+class BitmapOnFirstRow {
+ public:
+  BitmapOnFirstRow(std::int64_t width, std::int64_t height, bool masked)
+      : width_(static_cast<int>(width)), height_(static_cast<int>(height)), masked_(masked) {}
+
+  // The scanline of row y from the top, the bitmap made first; nullptr when
+  // it cannot be made.
+  BYTE* Row(std::int64_t y) {
+    if (!bitmap_ && !failed_) {
+      bitmap_.reset(masked_ ? FreeImage_Allocate(width_, height_, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                                 FI_RGBA_BLUE_MASK)
+                            : FreeImage_Allocate(width_, height_, 32));
+      failed_ = !bitmap_;
     }
-    if (made) std::memcpy(FreeImage_GetScanLine(page.get(), height - 1 - static_cast<int>(run.y)), run.pixels, 4 * run.width);
+    return failed_ ? nullptr : FreeImage_GetScanLine(bitmap_.get(), height_ - 1 - static_cast<int>(y));
+  }
+  // The bitmap when the decode that wrote it read its data whole and every
+  // row could be written; else nullptr.
+  platform::BitmapHandle Take(bool read) { return read && !failed_ ? std::move(bitmap_) : nullptr; }
+
+ private:
+  const int width_;
+  const int height_;
+  const bool masked_;
+  platform::BitmapHandle bitmap_;
+  bool failed_ = false;
+};
+
+// Frame 0 of a composed GIF as its first page of playback.
+platform::BitmapHandle ComposedFirstFrame(const CheckedImage& gif) {
+  BitmapOnFirstRow page(gif.extent.width, gif.extent.height, false);
+  const bool read = ComposedFirstFrameRows(gif, [&](const PixelRun& run) {
+    if (BYTE* row = page.Row(run.y)) std::memcpy(row, run.pixels, static_cast<std::size_t>(4 * run.width));
   });
-  if (!read || !made) return nullptr;
-  return page;
+  return page.Take(read);
 }
 
 // The pixels of frame 0 at 32 bits, as a load gives it (a GIF composed as
@@ -331,17 +353,11 @@ platform::BitmapHandle DecodeCheckedRect(const CheckedImage& image, const Conten
       rect.y + rect.height > image.extent.height || image.frames() == 0) {
     return nullptr;
   }
-  // Made once the first run came, so data that give none cost no bitmap.
-  platform::BitmapHandle kept;
-  bool made = true;
+  BitmapOnFirstRow kept(rect.width, rect.height, true);
   const bool read = FirstFrameRows(image, [&](const PixelRun& run) {
-    if (!kept && made) {
-      kept.reset(FreeImage_Allocate(static_cast<int>(rect.width), static_cast<int>(rect.height), 32, FI_RGBA_RED_MASK,
-                                    FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
-      made = kept != nullptr;
-    }
-    if (!made || run.y < rect.y || run.y >= rect.y + rect.height) return;
-    BYTE* out = FreeImage_GetScanLine(kept.get(), static_cast<int>(rect.height - 1 - (run.y - rect.y)));
+    if (run.y < rect.y || run.y >= rect.y + rect.height) return;
+    BYTE* out = kept.Row(run.y - rect.y);
+    if (!out) return;
     // The run's pixels from the first at or right of the rectangle's left
     // edge, up to its right edge.
     std::int64_t i = rect.x > run.x0 ? (rect.x - run.x0 + run.step - 1) / run.step : 0;
@@ -354,8 +370,7 @@ platform::BitmapHandle DecodeCheckedRect(const CheckedImage& image, const Conten
       std::memcpy(out + 4 * (run.x0 + i * run.step - rect.x), run.pixels + 4 * i, 4);
     }
   });
-  if (!read || !made) return nullptr;
-  return kept;
+  return kept.Take(read);
 }
 
 bool ImageDataWhole(const CheckedImage& image) {

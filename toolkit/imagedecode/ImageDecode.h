@@ -6,8 +6,8 @@
 // pixels do, or that its library reports trouble with, gives no image, at
 // the moment it does), its rows (every decoder gives each row with where
 // its pixels lie) and its cost (what a decode of a checked image holds).
-// Every bitmap is made once the first row came, so data that run out at
-// once cost a few rows, whatever size the header claims. Whole bitmaps are
+// Every bitmap of frame 0 is made once its first row came, so data that run
+// out at once cost a few rows, whatever size the header claims. Whole bitmaps are
 // made here; trimming reads rows as they come and keeps none or only a
 // rectangle of them. Holding and editing images is ImageToolKit.h.
 #pragma once
