@@ -395,10 +395,24 @@ std::int64_t BitmapBytes(const CheckedImage& image) {
   return (image.extent.width * image.bitsPerPixel + 31) / 32 * 4 * image.extent.height;
 }
 
-// 16-bit grey, whose conversion to 32 bits needs the whole image.
-bool ConvertsWhole(const CheckedImage& image) {
-  return image.format == DecodableFormat::Png && image.bitsPerPixel == 16;
+// The type of the bitmap a decode gives: 16-bit samples, which only a PNG
+// has, as FreeImage's 16-bit types; else a standard bitmap.
+FREE_IMAGE_TYPE DecodedType(const CheckedImage& image) {
+  if (image.format != DecodableFormat::Png) return FIT_BITMAP;
+  switch (image.bitsPerPixel) {
+    case 16:
+      return FIT_UINT16;
+    case 48:
+      return FIT_RGB16;
+    case 64:
+      return FIT_RGBA16;
+    default:
+      return FIT_BITMAP;
+  }
 }
+
+// Whether the conversion of the decode to 32 bits needs the whole image.
+bool ConvertsWhole(const CheckedImage& image) { return !ConvertsRowByRow(DecodedType(image)); }
 
 // The JPEG frame's size rounded up to whole MCUs.
 std::int64_t JpegPaddedWidth(const CheckedImage& jpeg) {
