@@ -67,6 +67,19 @@ std::string Interlaced(int flags) {
   return test::Encode(image->Bitmap(), FIF_PNG, flags);
 }
 
+// An interlaced PNG of 13 x 9 pixels of FreeImage's conversion of a
+// gradient: rows of every pass of fewer than 8 bits a pixel end mid-byte.
+std::string InterlacedAs(FIBITMAP* (*convert)(FIBITMAP*)) {
+  const auto image = test::MakeImage(13, 9, [](int x, int y) { return test::Argb(255, 19 * x, 27 * y, 9 * (x + y)); });
+  const platform::BitmapHandle converted(convert(image->Bitmap()));
+  return test::Encode(converted.get(), FIF_PNG, PNG_INTERLACED);
+}
+FIBITMAP* ToOneBit(FIBITMAP* bitmap) { return FreeImage_Threshold(bitmap, 100); }
+FIBITMAP* ToGrey16(FIBITMAP* bitmap) {
+  const platform::BitmapHandle grey(FreeImage_ConvertToGreyscale(bitmap));
+  return FreeImage_ConvertToType(grey.get(), FIT_UINT16);
+}
+
 struct KindCase {
   const char* name;
   std::function<std::string()> file;
@@ -119,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"PaletteTransparent",
                  [] { return Png({7, 5, 8, 3, 0}, Palette(256) + PngChunk("tRNS", "\x10\x80\xFF")); }},
         KindCase{"Interlaced", [] { return Interlaced(PNG_INTERLACED); }},
+        KindCase{"InterlacedOneBit", [] { return InterlacedAs(ToOneBit); }},
+        KindCase{"InterlacedPaletteOfFourBits", [] { return InterlacedAs(FreeImage_ConvertTo4Bits); }},
+        KindCase{"InterlacedRgb", [] { return InterlacedAs(FreeImage_ConvertTo24Bits); }},
+        KindCase{"InterlacedGrey16", [] { return InterlacedAs(ToGrey16); }},
         KindCase{"GreyOfOneBitTransparent", [] { return Png({7, 5, 1, 0, 0}, PngChunk("tRNS", std::string("\0\1", 2))); }},
         KindCase{"Grey16Transparent", [] { return Png({7, 5, 16, 0, 0}, PngChunk("tRNS", std::string("\0\7", 2))); }},
         KindCase{"PaletteOfTwoBits", [] { return Png({7, 5, 2, 3, 0}, Palette(4)); }},
