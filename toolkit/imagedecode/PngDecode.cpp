@@ -17,12 +17,13 @@ namespace {
 
 using platform::BigEndian32;
 
-// The image data libpng may read once the last row is given: a real
+// The image data libpng may read beyond those of the last row: a real
 // encoder's stream ends within a few bytes of it (its last block, a flush,
 // the checksum), and data within kPngInflateMargin take little more than
-// that stored. Reading no further bounds libpng's inflate of what follows,
-// which it runs to the stream's end, to what these bytes can give (about
-// 1032 bytes out for each in).
+// that stored. libpng inflates what follows the last row to the stream's
+// end as it reads that row; reading no further than the row (twice its
+// bytes, however it is stored) and these bounds that inflate to what the
+// bytes can give (about 1032 bytes out for each in).
 constexpr std::size_t kLongestStreamEnd = 16384;
 // Image data are counted in pieces of at most this many bytes.
 constexpr std::size_t kDataPiece = 65536;
@@ -213,7 +214,8 @@ void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
   auto* rows = static_cast<PngRows*>(png_get_io_ptr(png));
   if (count > rows->bytes_.size() - rows->position_) png_error(png, "the data end before the image does");
   if (rows->finishingAt_ < rows->imageDataEnd_ &&
-      std::min(rows->position_ + count, rows->imageDataEnd_) - rows->finishingAt_ > kLongestStreamEnd) {
+      std::min(rows->position_ + count, rows->imageDataEnd_) - rows->finishingAt_ >
+          kLongestStreamEnd + 2 * (rows->rowBytes_ + 1)) {
     png_error(png, "the image data go on past the last row");
   }
   std::memcpy(out, rows->bytes_.data() + rows->position_, count);
@@ -288,6 +290,8 @@ const std::uint8_t* PngRows::NextRow(RowPlace& place) {
   } else {
     place = RowPlace{rowInPass_, 0, 1, width_};
   }
+  // libpng reads what follows the image data as it reads the last row.
+  if (rowsLeft_ == 1) finishingAt_ = position_;
   if (setjmp(png_jmpbuf(png_))) {
     Failed();
     return nullptr;
@@ -300,7 +304,6 @@ const std::uint8_t* PngRows::NextRow(RowPlace& place) {
 
 bool PngRows::Finish() {
   if (failed_ || !png_ || rowsLeft_ > 0) return false;
-  finishingAt_ = position_;
   if (setjmp(png_jmpbuf(png_))) return Failed();
   png_read_end(png_, info_);
   // libpng reads what follows the last row only to warn of it: too much

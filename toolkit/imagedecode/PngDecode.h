@@ -13,8 +13,8 @@
 // much data, data after the stream's end, a checksum read after the last
 // row) has the data counted (PngDataWhole) and taken only when they end
 // within the margin; and what follows the last row is read no further than
-// a real encoder's end of stream can reach, so that data claiming more cost
-// no more than that.
+// a real encoder's end of stream can reach, so that data going on past it
+// cost no more than that.
 #pragma once
 
 #include <png.h>
@@ -82,8 +82,8 @@ class PngRows final : public RowDecoder {
   bool failed_ = false;
   bool started_ = false;
   bool warnedOnData_ = false;
-  // Where the reading of what follows the last row began; kNotFinishing
-  // before.
+  // Where the reading of the last row and what follows it began;
+  // kNotFinishing before.
   static constexpr std::size_t kNotFinishing = static_cast<std::size_t>(-1);
   std::size_t finishingAt_ = kNotFinishing;
   std::vector<std::uint8_t> row_;
