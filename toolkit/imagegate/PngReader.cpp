@@ -18,7 +18,7 @@ using platform::BigEndian32;
 
 // The largest chunk length the format allows.
 constexpr std::uint32_t kLargestChunk = 0x7FFFFFFF;
-// Image data are read and inflated in pieces of at most this many bytes.
+// Image data are read in pieces of at most this many bytes.
 constexpr std::uint64_t kDataPiece = 65536;
 
 std::uint8_t ByteAt(std::string_view bytes, std::size_t pos) {
