@@ -1,15 +1,13 @@
 #include "toolkit/imagedecode/PngDecode.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <array>
 #include <csetjmp>
 #include <cstring>
 
 #include "platform/bytes/ByteOrder.h"
 #include "platform/text/DebugLog.h"
 #include "toolkit/imagegate/PngReader.h"
+#include "toolkit/png/InflateCount.h"
 
 namespace ornivel {
 
@@ -27,53 +25,6 @@ using platform::BigEndian32;
 constexpr std::size_t kLongestStreamEnd = 16384;
 // Image data are counted in pieces of at most this many bytes.
 constexpr std::size_t kDataPiece = 65536;
-
-// Counts what a zlib stream inflates to, fed piece by piece, keeping none of
-// it.
-class InflateCount {
- public:
-  InflateCount() : started_(inflateInit(&stream_) == Z_OK) {}
-  ~InflateCount() {
-    if (started_) inflateEnd(&stream_);
-  }
-  InflateCount(const InflateCount&) = delete;
-  InflateCount& operator=(const InflateCount&) = delete;
-
-  // Inflates one more piece. False once the stream proves bad, goes on
-  // after its end, or inflates past limit bytes: inflating stops there.
-  bool Feed(std::string_view piece, std::uint64_t limit) {
-    if (!started_) return false;
-    if (piece.empty()) return true;
-    if (ended_) return false;
-    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-    stream_.avail_in = static_cast<uInt>(piece.size());
-    for (;;) {
-      stream_.next_out = buffer_.data();
-      stream_.avail_out = static_cast<uInt>(buffer_.size());
-      const int result = inflate(&stream_, Z_NO_FLUSH);
-      count_ += buffer_.size() - stream_.avail_out;
-      if (count_ > limit) return false;
-      if (result == Z_STREAM_END) {
-        ended_ = true;
-        return stream_.avail_in == 0;
-      }
-      if (result != Z_OK && result != Z_BUF_ERROR) return false;
-      if (stream_.avail_in == 0 && stream_.avail_out > 0) return true;
-      // No progress with input left: the stream is stuck.
-      if (result == Z_BUF_ERROR) return false;
-    }
-  }
-  std::uint64_t count() const { return count_; }
-  // True once the stream came to its end, its Adler-32 checked.
-  bool ended() const { return ended_; }
-
- private:
-  z_stream stream_{};
-  std::array<Bytef, 16384> buffer_{};
-  std::uint64_t count_ = 0;
-  const bool started_;
-  bool ended_ = false;
-};
 
 // The copy's chunks, from the header on: each one's type and data.
 struct CopyChunk {
