@@ -15,7 +15,11 @@
 // (goal under 1.5 GB). Each make runs in a child process of its own, so
 // that its peak resident size is its own: the counters give that peak
 // (peak_MiB) and the CPU seconds of the whole make (cpu_s), and the message
-// the make ended with is checked. The files are written into a temporary
+// the make ended with is checked. Then small files whose headers claim
+// 8180 x 8180, a page of 8192 with its border, over data that run out at
+// once (a GIF frame without data, baseline and progressive JPEGs of
+// 64 x 64 with their frame headers patched), made at size 8192 with trimming off and
+// on: each is no image (goal under 0.5 s and 64 MiB). The files are written into a temporary
 // folder at start (the large ones are sparse, repeat one block or are
 // links) and removed at the end.
 #include <FreeImage.h>
@@ -33,6 +37,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/build/MakePipeline.h"
 #include "engine/build/MakeState.h"
@@ -102,6 +107,59 @@ bool WriteFittingFixtures() {
   return true;
 }
 
+// The files of a large size claimed over data that run out at once, each
+// in a folder of its own.
+struct LargeClaim {
+  const char* name;
+  std::function<std::string()> file;
+};
+
+// A JPEG of a 64 x 64 gradient saved with flags, its frame header claiming
+// width x height.
+std::string JpegClaiming(int flags, unsigned width, unsigned height) {
+  FIBITMAP* bitmap = FreeImage_Allocate(64, 64, 24);
+  if (!bitmap) return {};
+  for (unsigned y = 0; y < 64; ++y) {
+    BYTE* row = FreeImage_GetScanLine(bitmap, static_cast<int>(y));
+    for (unsigned x = 0; x < 64; ++x) {
+      row[3 * x] = static_cast<BYTE>(4 * x);
+      row[3 * x + 1] = static_cast<BYTE>(4 * y);
+      row[3 * x + 2] = static_cast<BYTE>(x ^ y);
+    }
+  }
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  std::string jpeg;
+  if (FreeImage_SaveToMemory(FIF_JPEG, bitmap, memory, flags)) {
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    jpeg.assign(reinterpret_cast<const char*>(data), size);
+  }
+  FreeImage_CloseMemory(memory);
+  FreeImage_Unload(bitmap);
+  return crafted::WithFrameSize(jpeg, width, height);
+}
+
+const std::vector<LargeClaim>& LargeClaims() {
+  static const std::vector<LargeClaim> claims = {
+      {"GifFrameWithoutData", [] { return crafted::GifOfOneFrame(8180, 8180, ""); }},
+      {"BaselineJpeg", [] { return JpegClaiming(90, 8180, 8180); }},
+      {"ProgressiveJpeg", [] { return JpegClaiming(90 | JPEG_PROGRESSIVE, 8180, 8180); }},
+  };
+  return claims;
+}
+
+bool WriteLargeClaims() {
+  for (const LargeClaim& claim : LargeClaims()) {
+    const std::string folder = root() + "/claim-" + claim.name;
+    std::filesystem::create_directories(folder);
+    const std::string file = claim.file();
+    std::ofstream out(folder + "/claim.png", std::ios::binary);
+    if (file.empty() || !out.write(file.data(), static_cast<std::streamsize>(file.size()))) return false;
+  }
+  return true;
+}
+
 bool WriteFixtures() {
   const std::string tooLarge = root() + "/too-large";
   const std::string sparse = root() + "/sparse";
@@ -122,7 +180,7 @@ bool WriteFixtures() {
       if (!shape.write(many + "/" + std::to_string(i) + "-" + shape.fileName)) return false;
     }
   }
-  return WriteFittingFixtures();
+  return WriteFittingFixtures() && WriteLargeClaims();
 }
 
 // One "Make This" of the folder into out/atlas.xml with pages of at most
@@ -278,6 +336,27 @@ void RegisterShapes() {
   }
 }
 
+// Each large claim made at size 8192, trimmed and not.
+void RegisterLargeClaims() {
+  for (const LargeClaim& claim : LargeClaims()) {
+    for (int trim : {0, 1}) {
+      const std::string folder = std::string("claim-") + claim.name;
+      benchmark::RegisterBenchmark(
+          (std::string(trim ? "BM_MakeLargeClaimTrimmed/" : "BM_MakeLargeClaim/") + claim.name).c_str(),
+          [folder, trim](benchmark::State& state) {
+            Report(state,
+                   [&] {
+                     return MakeFolder(folder, kFullPageSide, 1, trim).starts_with("Couldn't open source path '");
+                   },
+                   "the make did not fail on the file");
+          })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(1);
+    }
+  }
+}
+
 namespace {
 
 BENCHMARK(BM_MakeSixteenImagesTooLargeForAnyPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -292,6 +371,7 @@ BENCHMARK(BM_MakeSixteenLinksToOneWide16BitImage)->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   ornivel::RegisterShapes();
+  ornivel::RegisterLargeClaims();
   const char* temporary = std::getenv("TMPDIR");
   std::string folder = std::string(temporary && *temporary ? temporary : "/tmp") + "/make-memory-XXXXXX";
   if (!::mkdtemp(folder.data())) return 1;

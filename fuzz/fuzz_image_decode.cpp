@@ -3,8 +3,8 @@
 // (size and depth), so that a decode can fail only on damaged data, and a
 // bitmap a decode gives has exactly that size and depth, for frame 0 and,
 // for a GIF, frame 1 as played back; the trim read row by row is that of
-// the whole 32-bit image; a PNG's image data left to the first decode are
-// taken exactly as the gate takes them. Then the file is loaded as a make loads it and
+// the whole 32-bit image; a decode gives an image only of data that the
+// decode's own verdict without pixels takes. Then the file is loaded as a make loads it and
 // every pixel of a loaded image is read by the trim analysis. Nothing may
 // crash, hang or take memory beyond the limits a make sets for one image
 // (scripts/fuzz.sh runs it under a time and memory limit).
@@ -20,7 +20,6 @@
 #include "toolkit/imagedecode/BitmapEdit.h"
 #include "toolkit/imagedecode/ImageDecode.h"
 #include "toolkit/imagegate/CheckedImage.h"
-#include "toolkit/imagegate/ImageInput.h"
 
 namespace {
 
@@ -37,6 +36,7 @@ void RequireAsStated(const ornivel::CheckedImage& image, int frame) {
           ornivel::TakeAs32Bits(ornivel::platform::BitmapHandle(FreeImage_Clone(bitmap.get())));
       ornivel::fuzz::Require(*measured == ornivel::TransparentEdges(whole.get()),
                              "the trim read row by row is the trim of the whole image");
+      ornivel::fuzz::Require(ornivel::ImageDataWhole(image), "a decode gives an image only of data found whole");
     }
   }
   if (!bitmap) return;
@@ -47,20 +47,6 @@ void RequireAsStated(const ornivel::CheckedImage& image, int frame) {
                          "the decoded depth is the depth the reader stated");
 }
 
-// With the check of a PNG's image data left to the first decode, the gate
-// and that decode together take exactly what the gate takes alone.
-void RequireSameDataVerdict(std::string_view bytes, const std::optional<ornivel::CheckedImage>& checked) {
-  ornivel::ImageInput input(bytes);
-  const std::optional<ornivel::CheckedImage> deferred = ornivel::CheckImage(input, ornivel::ImageDataCheck::OnFirstDecode);
-  ornivel::fuzz::Require(!checked || deferred, "what the gate takes it takes with the data check left for later");
-  if (!deferred || deferred->dataChecked) return;
-  ornivel::fuzz::Require(ornivel::CheckImageData(*deferred) == checked.has_value(),
-                         "the check left for later finds what the gate finds");
-  const bool measured = ornivel::MeasureTransparentEdges(*deferred).has_value();
-  ornivel::fuzz::Require(measured == (checked && ornivel::MeasureTransparentEdges(*checked).has_value()),
-                         "the first decode takes exactly the image data the gate takes");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes = ornivel::fuzz::AsText(data, size);
   const std::optional<ornivel::CheckedImage> checked = ornivel::CheckImageBytes(bytes);
   const int frames = checked && checked->format == ornivel::DecodableFormat::Gif ? 2 : 1;
-  RequireSameDataVerdict(bytes, checked);
   if (checked) {
     ornivel::fuzz::Require(ornivel::DecodeTakesHeaders(*checked),
                            "the libraries take every header the reader accepts, as it states it");

@@ -207,6 +207,15 @@ bool InflateBomb(const std::string& path) {
                              PngChunk("IEND", ""));
 }
 
+// A 4096 x 4096 RGBA image, every row zero, whose data go on past the last
+// row for 4 GiB more of zeros: within the length any encoder could make of
+// its rows, so only inflating them past the last row tells.
+bool ZerosPastTheLastRow(const std::string& path) {
+  const std::uint64_t rows = std::uint64_t{4096} * (1 + 4096 * 4);
+  return WriteFile(path, PngHeader(4096, 4096, 8, 6) + PngChunk("IDAT", DeflatedZeros(rows + (std::uint64_t{4} << 30))) +
+                             PngChunk("IEND", ""));
+}
+
 // An 8192 x 8192 16-bit RGBA image, every row zero.
 bool LargeSixteenBitPng(const std::string& path) {
   const std::uint64_t rows = std::uint64_t{8192} * (1 + 8192 * 8);
@@ -408,6 +417,7 @@ const std::vector<Shape>& Shapes() {
       {"ThousandScansOfALargeFrame", "thousand-scans.jpg", ThousandScansOfALargeFrame, ""},
       {"PrivateChunkOf2GiB", "private-chunk.png", PrivateChunkOf2GiB, "Success!"},
       {"InflateBomb", "inflate-bomb.png", InflateBomb, ""},
+      {"ZerosPastTheLastRow", "zeros-past.png", ZerosPastTheLastRow, ""},
       {"JpegBeforeSparseTail", "sparse-tail.jpg", JpegBeforeSparseTail, "Success!"},
       {"HugeScreenOfEmptyFrames", "empty-frames.png", HugeScreenOfEmptyFrames,
        "Failed: Not enough space, increase the size!", "Success!"},

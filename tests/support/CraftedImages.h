@@ -1,7 +1,7 @@
 // Crafted image files of the shapes that once slipped past the image checks
 // (a thumbnail holding crafted Exif or a huge frame, two frame headers, a
 // thousand scans of a large frame, a private chunk of 2 GiB, an inflate
-// bomb, a sparse tail, a huge screen of empty frames, a large 16-bit image,
+// bomb, zeros past the last row, a sparse tail, a huge screen of empty frames, a large 16-bit image,
 // a large interlaced one)
 // or that a decode once paid for in full (a frame without data, cut
 // scans, real encoders' JPEGs whose frame header claims 8192 x 8192, an

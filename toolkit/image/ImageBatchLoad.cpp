@@ -150,17 +150,14 @@ bool MeasureInto(MeasuredSlot& slot, const std::string& path, const QuorImageKee
   // whole budget already runs alone.
   BudgetShare share(budget, static_cast<std::int64_t>(std::min<std::uint64_t>(
                                 input.Left(), static_cast<std::uint64_t>(budget.Limit()))));
-  // An image that is trimmed is read whole by the measure, which inflates
-  // a PNG's image data anyway: the gate leaves their check to it.
-  std::optional<CheckedImage> checked = CheckImage(input, ImageDataCheck::OnFirstDecode);
+  std::optional<CheckedImage> checked = CheckImage(input);
   if (!checked || checked->frames() == 0) return false;
   const std::int64_t copyBytes = static_cast<std::int64_t>(checked->bytes.size());
   share.Resize(copyBytes);
+  // An image that is trimmed is read whole by the measure, whose decode
+  // judges its data on the way; any other is judged now, its pixels unread.
   const bool trims = rule.trimEdges && checked->mayBeTransparent;
-  if (!trims) {
-    if (!CheckImageData(*checked)) return false;
-    checked->dataChecked = true;
-  }
+  if (!trims && !ImageDataWhole(*checked)) return false;
   QuorBatchImage& entry = slot.entry;
   entry.width = static_cast<std::int32_t>(checked->extent.width);
   entry.height = static_cast<std::int32_t>(checked->extent.height);
@@ -180,9 +177,10 @@ bool MeasureInto(MeasuredSlot& slot, const std::string& path, const QuorImageKee
   origin->content = ContentRect{0, 0, checked->extent.width, checked->extent.height};
   if (rule.trimEdges) entry.trim = TrimProps{1, 0, 0, 0, 0};
   if (trims) {
-    if (fits && checked->decodeBytes <= kDecodedOnMeasureBytes) {
+    const std::int64_t decodeBytes = DecodeImageBytes(*checked);
+    if (fits && decodeBytes <= kDecodedOnMeasureBytes) {
       // The whole decode, and the cut made of it.
-      share.Resize(checked->decodeBytes + 4 * checked->extent.width * checked->extent.height);
+      share.Resize(decodeBytes + 4 * checked->extent.width * checked->extent.height);
       platform::BitmapHandle whole = TakeAs32Bits(DecodeCheckedImage(*checked, 0));
       if (!whole) return false;
       entry.trim = TransparentEdges(whole.get());
@@ -205,7 +203,6 @@ bool MeasureInto(MeasuredSlot& slot, const std::string& path, const QuorImageKee
         KeepPixels(slot, std::move(measured->pixels), share, kept);
       }
     }
-    checked->dataChecked = true;
     origin->decodes = true;
     origin->content = ContentRectOf(*entry.trim, entry.width, entry.height);
     // Trimmed to nothing, or too large even trimmed: its pixels are never

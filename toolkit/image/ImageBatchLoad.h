@@ -28,9 +28,9 @@
 
 namespace ornivel {
 
-// The memory a make holds at one time at most, by what the image readers
-// state of each decode (CheckedImage::decodeBytes: the checked copy, the
-// depth the library decodes to and the conversion to 32 bits included),
+// The memory a make holds at one time at most, by what the decode states
+// of each of its decodes (DecodeImageBytes and the like: the checked copy,
+// the depth the library decodes to and the conversion to 32 bits included),
 // plus the 32-bit pixels it keeps and the pages it composes.
 inline constexpr std::int64_t kDecodingByteBudget = std::int64_t{1} << 30;
 

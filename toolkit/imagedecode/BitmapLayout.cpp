@@ -21,9 +21,11 @@ platform::BitmapHandle AllocateBitmap(const BitmapLayout& layout, int width, int
   return bitmap;
 }
 
+bool ConvertsRowByRow(FREE_IMAGE_TYPE type) { return type != FIT_UINT16; }
+
 RowsTo32::RowsTo32(const BitmapLayout& layout, int width) {
   direct_ = layout.type == FIT_BITMAP && layout.bitsPerPixel == 32;
-  if (direct_ || layout.type == FIT_UINT16) return;
+  if (direct_ || !ConvertsRowByRow(layout.type)) return;
   row_ = AllocateBitmap(layout, width, 1);
 }
 

@@ -37,15 +37,19 @@ struct BitmapLayout {
 // FreeImage cannot make it.
 platform::BitmapHandle AllocateBitmap(const BitmapLayout& layout, int width, int height);
 
+// Whether rows of a bitmap of that type turn into 32-bit rows one at a time
+// exactly as FreeImage's conversion of the whole bitmap turns them: every
+// type but 16-bit grey, whose conversion scales by the whole image's range.
+bool ConvertsRowByRow(FREE_IMAGE_TYPE type);
+
 // Turns rows of one layout and width into 32-bit rows (bytes blue, green,
 // red, alpha) exactly as FreeImage's conversion of a whole bitmap of that
 // layout turns each of them: through a one-row bitmap of the layout.
 class RowsTo32 {
  public:
   RowsTo32(const BitmapLayout& layout, int width);
-  // False when the layout is not converted row by row (16-bit grey, whose
-  // conversion scales by the whole image's range) or the row bitmap could
-  // not be made.
+  // False when the layout is not converted row by row (ConvertsRowByRow)
+  // or the row bitmap could not be made.
   bool IsReady() const;
   // The 32-bit row of a row of the layout; nullptr when FreeImage fails.
   // Valid until the next call.

@@ -168,8 +168,10 @@ bool GifFrameRows::Start() {
   return true;
 }
 
-const std::uint8_t* GifFrameRows::NextRow(std::int64_t& y) {
+const std::uint8_t* GifFrameRows::NextRow(RowPlace& place) {
+  std::int64_t y = 0;
   const std::uint8_t* indices = indices_.NextRow(y);
+  place = RowPlace{y, 0, 1, width_};
   if (!indices || layout_.bitsPerPixel == 8) return indices;
   const int bits = layout_.bitsPerPixel;
   const unsigned mask = (1u << bits) - 1;

@@ -68,7 +68,7 @@ class GifFrameRows final : public RowDecoder {
  public:
   GifFrameRows(const CheckedImage& gif, const GifFrameLayout& frame);
   bool Start() override;
-  const std::uint8_t* NextRow(std::int64_t& y) override;
+  const std::uint8_t* NextRow(RowPlace& place) override;
   bool Finish() override { return indices_.Finish(); }
 
  private:

@@ -25,7 +25,7 @@ namespace {
 std::unique_ptr<RowDecoder> SingleFrameDecoder(const CheckedImage& image) {
   switch (image.format) {
     case DecodableFormat::Png:
-      return std::make_unique<PngRows>(image.bytes, !image.dataChecked);
+      return std::make_unique<PngRows>(image.bytes);
     case DecodableFormat::Jpeg:
       return std::make_unique<JpegRows>(image.bytes);
     case DecodableFormat::Gif:
@@ -37,18 +37,44 @@ std::unique_ptr<RowDecoder> SingleFrameDecoder(const CheckedImage& image) {
   return nullptr;
 }
 
+// Writes a row of a layout of bitsPerPixel into a scanline of a bitmap of
+// that layout, each pixel where place says it lies.
+void PlaceRow(int bitsPerPixel, const RowPlace& place, const std::uint8_t* row, BYTE* scanline) {
+  if (place.step == 1 && bitsPerPixel % 8 == 0) {
+    std::memcpy(scanline + place.x0 * bitsPerPixel / 8, row, static_cast<std::size_t>(place.width * bitsPerPixel / 8));
+    return;
+  }
+  if (bitsPerPixel % 8 == 0) {
+    const auto bytes = static_cast<std::size_t>(bitsPerPixel / 8);
+    for (std::int64_t i = 0; i < place.width; ++i) {
+      std::memcpy(scanline + static_cast<std::size_t>(place.x0 + i * place.step) * bytes, row + i * bytes, bytes);
+    }
+    return;
+  }
+  // Pixels of fewer than 8 bits, packed from the high bits of each byte.
+  const unsigned mask = (1u << bitsPerPixel) - 1;
+  for (std::int64_t i = 0; i < place.width; ++i) {
+    const std::int64_t from = i * bitsPerPixel;
+    const std::int64_t to = (place.x0 + i * place.step) * bitsPerPixel;
+    const unsigned value = (row[from / 8] >> (8 - bitsPerPixel - from % 8)) & mask;
+    const int shift = static_cast<int>(8 - bitsPerPixel - to % 8);
+    BYTE& out = scanline[to / 8];
+    out = static_cast<BYTE>((out & ~(mask << shift)) | (value << shift));
+  }
+}
+
 // Every row of a started decoder in a bitmap of its layout, made once the
 // first row came: data that give no row cost no bitmap.
 platform::BitmapHandle FillBitmap(RowDecoder& decoder) {
-  std::int64_t y = 0;
-  const std::uint8_t* row = decoder.NextRow(y);
+  RowPlace place;
+  const std::uint8_t* row = decoder.NextRow(place);
   if (!row) return nullptr;
   platform::BitmapHandle bitmap =
       AllocateBitmap(decoder.layout(), static_cast<int>(decoder.width()), static_cast<int>(decoder.height()));
   if (!bitmap) return nullptr;
-  const auto rowBytes = static_cast<std::size_t>(decoder.layout().RowBytes(decoder.width()));
-  for (; row; row = decoder.NextRow(y)) {
-    std::memcpy(FreeImage_GetScanLine(bitmap.get(), static_cast<int>(decoder.height() - 1 - y)), row, rowBytes);
+  for (; row; row = decoder.NextRow(place)) {
+    PlaceRow(decoder.layout().bitsPerPixel, place,
+             row, FreeImage_GetScanLine(bitmap.get(), static_cast<int>(decoder.height() - 1 - place.y)));
   }
   if (!decoder.Finish()) return nullptr;
   return bitmap;
@@ -65,12 +91,12 @@ using Run32Sink = std::function<void(const PixelRun& run)>;
 // The run of a whole row.
 PixelRun WholeRow(std::int64_t y, std::int64_t width, const BYTE* pixels) { return PixelRun{{y, 0, 1, width}, pixels}; }
 
-// The rows of a started decoder at 32 bits, as TakeAs32Bits converts its
-// whole bitmap: row by row, but for 16-bit grey (whose conversion scales by
-// the range of the whole image), which is decoded whole.
+// The rows of a started decoder at 32 bits, where they lie, as TakeAs32Bits
+// converts its whole bitmap: each row (or row of a pass) on its own, each
+// pixel's conversion that of the whole image; but 16-bit grey, whose
+// conversion scales by the range of the whole image, is decoded whole.
 bool ConvertedRows(RowDecoder& decoder, const Run32Sink& sink) {
-  RowsTo32 convert(decoder.layout(), static_cast<int>(decoder.width()));
-  if (!convert.IsReady()) {
+  if (!RowsTo32(decoder.layout(), 1).IsReady()) {
     const platform::BitmapHandle whole = TakeAs32Bits(FillBitmap(decoder));
     if (!whole) return false;
     for (std::int64_t y = 0; y < decoder.height(); ++y) {
@@ -78,71 +104,102 @@ bool ConvertedRows(RowDecoder& decoder, const Run32Sink& sink) {
     }
     return true;
   }
-  std::int64_t y = 0;
-  while (const std::uint8_t* row = decoder.NextRow(y)) {
-    const BYTE* converted = convert.Convert(row);
-    if (!converted) return false;
-    sink(WholeRow(y, decoder.width(), converted));
-  }
-  return decoder.Finish();
-}
-
-// Frame 0 of a composed GIF at 32 bits: the screen in its background, the
-// frame's pixels laid on it where they are not transparent.
-bool ComposedFirstFrameRows(const CheckedImage& gif, const Run32Sink& sink) {
-  const std::int64_t width = gif.extent.width;
-  const std::uint32_t background = GifBackground(gif);
-  std::vector<std::uint32_t> row(static_cast<std::size_t>(width), background);
-  const auto bytes = [&] { return reinterpret_cast<const BYTE*>(row.data()); };
-  const GifFrameLayout& frame = gif.gif.frames.front();
-  const bool drawn = frame.width > 0 && frame.height > 0;
-  for (std::int64_t y = 0; y < gif.extent.height; ++y) {
-    if (!drawn || y < frame.top || y >= std::int64_t{frame.top} + frame.height) sink(WholeRow(y, width, bytes()));
-  }
-  if (!drawn) return true;
-  GifFrameIndices indices(gif, frame);
-  if (!indices.Start()) return false;
-  const GifPalette palette = GifFramePalette(indices);
-  std::int64_t y = 0;
-  while (const std::uint8_t* pixels = indices.NextRow(y)) {
-    std::fill(row.begin(), row.end(), background);
-    // Rows below the screen are read but not shown.
-    if (frame.top + y >= gif.extent.height) continue;
-    LayFrameRow(pixels, frame.width, indices.transparent(), palette, row.data() + frame.left);
-    sink(WholeRow(frame.top + y, width, bytes()));
-  }
-  return indices.Finish();
-}
-
-// The pixels of an interlaced PNG at 32 bits, pass by pass as libpng
-// decodes them, holding one row: each pixel's conversion is that of the
-// whole image. 16-bit grey, whose conversion scales by the whole image's
-// range, is decoded whole.
-bool InterlacedPngRuns(const CheckedImage& png, const Run32Sink& sink) {
-  PngRows passes(png.bytes, !png.dataChecked, PngInterlace::ByPass);
-  if (!passes.Start()) return false;
-  if (!RowsTo32(passes.layout(), 1).IsReady()) {
-    PngRows whole(png.bytes, !png.dataChecked);
-    return whole.Start() && ConvertedRows(whole, sink);
-  }
   std::optional<RowsTo32> convert;
   std::int64_t convertWidth = 0;
   RowPlace place;
-  while (const std::uint8_t* row = passes.NextPassRow(place)) {
+  while (const std::uint8_t* row = decoder.NextRow(place)) {
     if (!convert || convertWidth != place.width) {
-      convert.emplace(passes.layout(), static_cast<int>(place.width));
+      convert.emplace(decoder.layout(), static_cast<int>(place.width));
       convertWidth = place.width;
     }
     const BYTE* converted = convert->Convert(row);
     if (!converted) return false;
     sink(PixelRun{place, converted});
   }
-  return passes.Finish();
+  return decoder.Finish();
 }
 
+// Frame 0 of a composed GIF at 32 bits: the screen in its background, the
+// frame's pixels laid on it where they are not transparent. No row of the
+// screen is given before the frame's first row came, so a frame whose data
+// give none costs no row more.
+bool ComposedFirstFrameRows(const CheckedImage& gif, const Run32Sink& sink) {
+  const std::int64_t width = gif.extent.width;
+  const std::uint32_t background = GifBackground(gif);
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(width), background);
+  const auto bytes = [&] { return reinterpret_cast<const BYTE*>(row.data()); };
+  const auto backgroundRows = [&](std::int64_t from, std::int64_t to) {
+    std::fill(row.begin(), row.end(), background);
+    for (std::int64_t y = from; y < to; ++y) sink(WholeRow(y, width, bytes()));
+  };
+  const GifFrameLayout& frame = gif.gif.frames.front();
+  if (frame.width == 0 || frame.height == 0) {
+    backgroundRows(0, gif.extent.height);
+    return true;
+  }
+  GifFrameIndices indices(gif, frame);
+  if (!indices.Start()) return false;
+  const GifPalette palette = GifFramePalette(indices);
+  std::int64_t y = 0;
+  const std::uint8_t* pixels = indices.NextRow(y);
+  if (!pixels) return false;
+  backgroundRows(0, std::min<std::int64_t>(frame.top, gif.extent.height));
+  for (; pixels; pixels = indices.NextRow(y)) {
+    // Rows below the screen are read but not shown.
+    if (frame.top + y >= gif.extent.height) continue;
+    std::fill(row.begin(), row.end(), background);
+    LayFrameRow(pixels, frame.width, indices.transparent(), palette, row.data() + frame.left);
+    sink(WholeRow(frame.top + y, width, bytes()));
+  }
+  if (!indices.Finish()) return false;
+  backgroundRows(std::int64_t{frame.top} + frame.height, gif.extent.height);
+  return true;
+}
+
+// A 32-bit bitmap made when its first row is written, so that a decode
+// whose data give no row makes none: with FreeImage's RGBA masks, or
+// without masks as GifPages makes its canvas.
+class BitmapOnFirstRow {
+ public:
+  BitmapOnFirstRow(std::int64_t width, std::int64_t height, bool masked)
+      : width_(static_cast<int>(width)), height_(static_cast<int>(height)), masked_(masked) {}
+
+  // The scanline of row y from the top, the bitmap made first; nullptr when
+  // it cannot be made.
+  BYTE* Row(std::int64_t y) {
+    if (!bitmap_ && !failed_) {
+      bitmap_.reset(masked_ ? FreeImage_Allocate(width_, height_, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                                 FI_RGBA_BLUE_MASK)
+                            : FreeImage_Allocate(width_, height_, 32));
+      failed_ = !bitmap_;
+    }
+    return failed_ ? nullptr : FreeImage_GetScanLine(bitmap_.get(), height_ - 1 - static_cast<int>(y));
+  }
+  // The bitmap when the decode that wrote it read its data whole and every
+  // row could be written; else nullptr.
+  platform::BitmapHandle Take(bool read) { return read && !failed_ ? std::move(bitmap_) : nullptr; }
+
+ private:
+  const int width_;
+  const int height_;
+  const bool masked_;
+  platform::BitmapHandle bitmap_;
+  bool failed_ = false;
+};
+
+// Frame 0 of a composed GIF as its first page of playback.
+platform::BitmapHandle ComposedFirstFrame(const CheckedImage& gif) {
+  BitmapOnFirstRow page(gif.extent.width, gif.extent.height, false);
+  const bool read = ComposedFirstFrameRows(gif, [&](const PixelRun& run) {
+    if (BYTE* row = page.Row(run.y)) std::memcpy(row, run.pixels, static_cast<std::size_t>(4 * run.width));
+  });
+  return page.Take(read);
+}
+
+// The pixels of frame 0 at 32 bits, as a load gives it (a GIF composed as
+// during playback), in runs as its decoder gives them.
 bool FirstFrameRows(const CheckedImage& image, const Run32Sink& sink) {
   if (image.composed()) return ComposedFirstFrameRows(image, sink);
-  if (image.format == DecodableFormat::Png && image.interlaced) return InterlacedPngRuns(image, sink);
   const std::unique_ptr<RowDecoder> decoder = SingleFrameDecoder(image);
   if (!decoder || !decoder->Start()) return false;
   return ConvertedRows(*decoder, sink);
@@ -227,7 +284,7 @@ class ContentRows {
 platform::BitmapHandle DecodeCheckedImage(const CheckedImage& image, int frame) {
   // Only a GIF has frames to select.
   if (frame < 0 || (image.format == DecodableFormat::Gif && frame >= image.frames())) return nullptr;
-  if (image.composed()) return GifPages(image, GifUse::OneFrame).ClonePage(frame);
+  if (image.composed()) return frame == 0 ? ComposedFirstFrame(image) : GifPages(image, GifUse::OneFrame).ClonePage(frame);
   const std::unique_ptr<RowDecoder> decoder = SingleFrameDecoder(image);
   if (!decoder || !decoder->Start()) return nullptr;
   return FillBitmap(*decoder);
@@ -298,12 +355,11 @@ platform::BitmapHandle DecodeCheckedRect(const CheckedImage& image, const Conten
       rect.y + rect.height > image.extent.height || image.frames() == 0) {
     return nullptr;
   }
-  platform::BitmapHandle kept(FreeImage_Allocate(static_cast<int>(rect.width), static_cast<int>(rect.height), 32,
-                                                 FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
-  if (!kept) return nullptr;
+  BitmapOnFirstRow kept(rect.width, rect.height, true);
   const bool read = FirstFrameRows(image, [&](const PixelRun& run) {
     if (run.y < rect.y || run.y >= rect.y + rect.height) return;
-    BYTE* out = FreeImage_GetScanLine(kept.get(), static_cast<int>(rect.height - 1 - (run.y - rect.y)));
+    BYTE* out = kept.Row(run.y - rect.y);
+    if (!out) return;
     // The run's pixels from the first at or right of the rectangle's left
     // edge, up to its right edge.
     std::int64_t i = rect.x > run.x0 ? (rect.x - run.x0 + run.step - 1) / run.step : 0;
@@ -316,8 +372,122 @@ platform::BitmapHandle DecodeCheckedRect(const CheckedImage& image, const Conten
       std::memcpy(out + 4 * (run.x0 + i * run.step - rect.x), run.pixels + 4 * i, 4);
     }
   });
-  if (!read) return nullptr;
-  return kept;
+  return kept.Take(read);
+}
+
+bool ImageDataWhole(const CheckedImage& image) {
+  return image.format != DecodableFormat::Png || PngDataWhole(image.bytes);
+}
+
+namespace {
+
+// What a library holds beside its rows, whatever the image's size: zlib's
+// inflate window and libpng's buffers; libjpeg's tables and its state;
+// giflib's LZW tables.
+constexpr std::int64_t kLibraryBytes = 65536;
+
+std::int64_t CopyBytes(const CheckedImage& image) { return static_cast<std::int64_t>(image.bytes.size()); }
+
+// The bytes of one row of width pixels of bitsPerPixel, unpadded.
+std::int64_t RowBytesOf(std::int64_t width, int bitsPerPixel) { return (width * bitsPerPixel + 7) / 8; }
+
+// The bytes of a FreeImage bitmap of the image's decoded size and depth
+// (rows padded to 4 bytes).
+std::int64_t BitmapBytes(const CheckedImage& image) {
+  return (image.extent.width * image.bitsPerPixel + 31) / 32 * 4 * image.extent.height;
+}
+
+// The type of the bitmap a decode gives: 16-bit samples, which only a PNG
+// has, as FreeImage's 16-bit types; else a standard bitmap.
+FREE_IMAGE_TYPE DecodedType(const CheckedImage& image) {
+  if (image.format != DecodableFormat::Png) return FIT_BITMAP;
+  switch (image.bitsPerPixel) {
+    case 16:
+      return FIT_UINT16;
+    case 48:
+      return FIT_RGB16;
+    case 64:
+      return FIT_RGBA16;
+    default:
+      return FIT_BITMAP;
+  }
+}
+
+// Whether the conversion of the decode to 32 bits needs the whole image.
+bool ConvertsWhole(const CheckedImage& image) { return !ConvertsRowByRow(DecodedType(image)); }
+
+// The JPEG frame's size rounded up to whole MCUs.
+std::int64_t JpegPaddedWidth(const CheckedImage& jpeg) {
+  const std::int64_t mcu = 8 * jpeg.largestHorizontalSampling;
+  return (jpeg.extent.width + mcu - 1) / mcu * mcu;
+}
+std::int64_t JpegPaddedHeight(const CheckedImage& jpeg) {
+  const std::int64_t mcu = 8 * jpeg.largestVerticalSampling;
+  return (jpeg.extent.height + mcu - 1) / mcu * mcu;
+}
+
+// What a decoder holds while it gives rows, beside the copy: the library's
+// rows, tables and buffers, and the decoder's own row.
+std::int64_t DecoderRowBytes(const CheckedImage& image) {
+  const std::int64_t width = image.extent.width;
+  switch (image.format) {
+    case DecodableFormat::Png: {
+      // libpng's row and previous row (of the deeper of the stored and the
+      // transformed depth) and the decoder's row.
+      const std::int64_t transformed = RowBytesOf(width, image.bitsPerPixel);
+      return kLibraryBytes + 2 * std::max(RowBytesOf(width, image.storedBitsPerPixel), transformed) + 2 + transformed;
+    }
+    case DecodableFormat::Jpeg: {
+      // An iMCU row of every component, kept for the upsampling as well
+      // (each at most the largest sampling), and the coefficients of every
+      // block of a progressive or multi-scan image, two bytes each; the
+      // library's row of samples and the decoder's 24-bit row.
+      const std::int64_t padded = JpegPaddedWidth(image);
+      const std::int64_t components = image.components;
+      const std::int64_t rows = 2 * 8 * image.largestVerticalSampling * padded * components;
+      const std::int64_t coefficients =
+          image.progressive || image.scans > 1 ? 2 * padded * JpegPaddedHeight(image) * components : 0;
+      return kLibraryBytes + rows + coefficients + width * (components + 3);
+    }
+    case DecodableFormat::Gif: {
+      // The frames the walk found, and a row of indices and of packed
+      // indices of the widest frame.
+      std::int64_t widest = 0;
+      for (const GifFrameLayout& frame : image.gif.frames) widest = std::max<std::int64_t>(widest, frame.width);
+      return kLibraryBytes + static_cast<std::int64_t>(image.gif.frames.size() * sizeof(GifFrameLayout)) + 2 * widest;
+    }
+    case DecodableFormat::None:
+      break;
+  }
+  return 0;
+}
+
+// The bytes of turning one row of width pixels to 32 bits: the one-row
+// bitmap of the decoded layout and its 32-bit conversion.
+std::int64_t RowConversionBytes(const CheckedImage& image) {
+  return RowBytesOf(image.extent.width, image.bitsPerPixel) + 4 + 4 * image.extent.width;
+}
+
+}  // namespace
+
+std::int64_t DecodeImageBytes(const CheckedImage& image) {
+  const std::int64_t pixels = image.extent.width * image.extent.height;
+  if (image.composed()) {
+    // The canvas and the page cloned from it, and one frame's rows.
+    return CopyBytes(image) + DecoderRowBytes(image) + 8 * pixels;
+  }
+  if (image.frames() == 0) return CopyBytes(image);
+  // The bitmap, and its 32-bit conversion (16-bit grey through 8 bits).
+  const std::int64_t conversion =
+      image.bitsPerPixel == 32 ? 0 : 4 * pixels + (ConvertsWhole(image) ? pixels : 0);
+  return CopyBytes(image) + DecoderRowBytes(image) + BitmapBytes(image) + conversion;
+}
+
+std::int64_t RowDecodeBytes(const CheckedImage& image) {
+  if (image.frames() == 0) return 0;
+  if (ConvertsWhole(image)) return DecodeImageBytes(image) - CopyBytes(image);
+  // A composed GIF's frame rows are laid on a row of the screen.
+  return DecoderRowBytes(image) + (image.composed() ? 4 * image.extent.width : RowConversionBytes(image));
 }
 
 std::int64_t DecodeRectBytes(const CheckedImage& image, std::int64_t width, std::int64_t height) {
@@ -329,8 +499,6 @@ std::int64_t MeasureContentBytes(const CheckedImage& image, std::int64_t keepByt
   return MeasureEdgesBytes(image) + 2 * std::max<std::int64_t>(keepBytes, 0);
 }
 
-std::int64_t MeasureEdgesBytes(const CheckedImage& image) {
-  return static_cast<std::int64_t>(image.bytes.size()) + image.rowDecodeBytes;
-}
+std::int64_t MeasureEdgesBytes(const CheckedImage& image) { return CopyBytes(image) + RowDecodeBytes(image); }
 
 }  // namespace ornivel

@@ -1,11 +1,15 @@
 // Decoding images: the copy a format's reader built of the parts it checked
 // (CheckedImage.h), never the file, decoded row by row through the format's
 // library (PngDecode.h, JpegDecode.h, GifDecode.h) into bitmaps of the
-// depths FreeImage gives those formats. A decode whose data run out before
-// its pixels do, or that its library reports trouble with, gives no image,
-// at the moment it does. Whole bitmaps are made here; trimming reads rows
-// as they come and keeps none or only a rectangle of them. Holding and
-// editing images is ImageToolKit.h.
+// depths FreeImage gives those formats. The decode owns three things the
+// gate leaves to it: its verdict (a decode whose data run out before its
+// pixels do, or that its library reports trouble with, gives no image, at
+// the moment it does), its rows (every decoder gives each row with where
+// its pixels lie) and its cost (what a decode of a checked image holds).
+// Every bitmap of frame 0 is made once its first row came, so data that run
+// out at once cost a few rows, whatever size the header claims. Whole bitmaps are
+// made here; trimming reads rows as they come and keeps none or only a
+// rectangle of them. Holding and editing images is ImageToolKit.h.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +34,13 @@ platform::BitmapHandle DecodeCheckedImage(const CheckedImage& image, int frame);
 // The gate and the decode over bytes in memory: empty as well when the
 // gate refuses them.
 platform::BitmapHandle DecodeImage(std::string_view bytes, int frame);
+
+// Whether the image's data are whole as far as that can be told without
+// decoding its pixels: a PNG's image data inflate (counted, none kept) to
+// what its header promises, within the margin, and end as a whole stream.
+// True for JPEG and GIF, whose data only a decode can judge. A decode of an
+// image this refuses gives no image.
+bool ImageDataWhole(const CheckedImage& image);
 
 // Whether the libraries take the headers of the image as the reader stated
 // them, every one its decode reads before the pixel data: the size and the
@@ -65,6 +76,16 @@ std::optional<MeasuredContent> MeasureContent(const CheckedImage& image, std::in
 // same rectangle of the whole 32-bit decode. Empty when the decode fails or
 // rect is empty or outside the extent.
 platform::BitmapHandle DecodeCheckedRect(const CheckedImage& image, const ContentRect& rect);
+
+// The bytes DecodeCheckedImage of frame 0 and the conversion of its bitmap
+// to 32 bits hold together at their peak: the copy, the library's working
+// rows and buffers, the bitmap, and the 32-bit one.
+std::int64_t DecodeImageBytes(const CheckedImage& image);
+// The bytes a decode that reads the rows of frame 0 at 32 bits holds beside
+// the copy: the library's working rows and buffers (a progressive JPEG's
+// coefficients among them) and each row turned to 32 bits; for an image
+// whose conversion needs the whole image (16-bit grey), its whole decode.
+std::int64_t RowDecodeBytes(const CheckedImage& image);
 
 // The bytes a decode of `image` holds at its peak when it keeps only a rect
 // of width x height (the checked copy, the library's working rows/buffers and

@@ -184,7 +184,7 @@ bool JpegRows::Start() {
   return true;
 }
 
-const std::uint8_t* JpegRows::NextRow(std::int64_t& y) {
+const std::uint8_t* JpegRows::NextRow(RowPlace& place) {
   if (failed_ || !created_ || (started_ && jpeg_.output_scanline >= jpeg_.output_height)) return nullptr;
   if (setjmp(errors_.jump)) {
     Failed();
@@ -200,7 +200,7 @@ const std::uint8_t* JpegRows::NextRow(std::int64_t& y) {
     }
   }
   JSAMPROW samples = library_.data();
-  y = jpeg_.output_scanline;
+  place = RowPlace{jpeg_.output_scanline, 0, 1, width_};
   if (jpeg_read_scanlines(&jpeg_, &samples, 1) != 1) {
     failed_ = true;
     return nullptr;

@@ -40,9 +40,9 @@ class JpegRows final : public RowDecoder {
   // then).
   bool Start() override;
 
-  // The next row from the top, in the layout; nullptr once the decode
-  // failed or every row was given.
-  const std::uint8_t* NextRow(std::int64_t& y) override;
+  // The next whole row from the top, in the layout; nullptr once the
+  // decode failed or every row was given.
+  const std::uint8_t* NextRow(RowPlace& place) override;
   // True when the decode came to its end without an error, and, where the
   // data ended before an end of image marker, every scan the image needs
   // was read.

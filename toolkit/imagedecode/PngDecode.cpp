@@ -1,14 +1,49 @@
 #include "toolkit/imagedecode/PngDecode.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
+#include "platform/bytes/ByteOrder.h"
 #include "platform/text/DebugLog.h"
 #include "toolkit/imagegate/PngReader.h"
+#include "toolkit/png/InflateCount.h"
 
 namespace ornivel {
 
 namespace {
+
+using platform::BigEndian32;
+
+// The image data libpng may read beyond those of the last row: a real
+// encoder's stream ends within a few bytes of it (its last block, a flush,
+// the checksum), and data within kPngInflateMargin take little more than
+// that stored. libpng inflates what follows the last row to the stream's
+// end as it reads that row; reading no further than the row (twice its
+// bytes, however it is stored) and these bounds that inflate to what the
+// bytes can give (about 1032 bytes out for each in).
+constexpr std::size_t kLongestStreamEnd = 16384;
+// Image data are counted in pieces of at most this many bytes.
+constexpr std::size_t kDataPiece = 65536;
+
+// The copy's chunks, from the header on: each one's type and data.
+struct CopyChunk {
+  std::string_view type;
+  std::string_view data;
+  // Where its data end in the copy.
+  std::size_t dataEnd = 0;
+};
+
+// Calls visit on each chunk of a copy CheckPng built (the signature, then
+// whole chunks, the header first).
+template <typename Visit>
+void ForEachChunk(std::string_view copy, Visit visit) {
+  for (std::size_t at = kPngSignature.size(); at + 12 <= copy.size();) {
+    const std::uint32_t length = BigEndian32(copy, at);
+    visit(CopyChunk{copy.substr(at + 4, 4), copy.substr(at + 8, length), at + 8 + length});
+    at += std::size_t{length} + 12;
+  }
+}
 
 // Keeps libpng's message for the debug log, then leaves the call.
 [[noreturn]] void FailDecode(png_structp png, png_const_charp message) {
@@ -19,7 +54,7 @@ void NoteWarning(png_structp png, png_const_charp) { static_cast<PngRows*>(png_g
 
 // The transforms that give FreeImage's layout of the header's kind; false
 // for a kind FreeImage does not decode.
-bool ConfigureTransforms(png_structp png, png_infop info, bool combinePasses, FREE_IMAGE_TYPE& type, int& passes) {
+bool ConfigureTransforms(png_structp png, png_infop info, FREE_IMAGE_TYPE& type) {
   const int colourType = png_get_color_type(png, info);
   const int depth = png_get_bit_depth(png, info);
   const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -62,7 +97,6 @@ bool ConfigureTransforms(png_structp png, png_infop info, bool combinePasses, FR
   // colour space invalid (an impossible cHRM among others).
   double gamma = 0;
   if (png_get_valid(png, info, PNG_INFO_gAMA) && png_get_gAMA(png, info, &gamma)) png_set_gamma(png, 2.2, gamma);
-  if (combinePasses) passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   return true;
 }
@@ -109,15 +143,41 @@ void DescribeColours(png_structp png, png_infop info, BitmapLayout& layout) {
 
 }  // namespace
 
+bool PngDataWhole(std::string_view copy) {
+  if (copy.size() < kPngSignature.size() + 25) return false;
+  const std::string_view header = copy.substr(kPngSignature.size() + 8, 13);
+  const int bitsPerPixel =
+      PngBitsPerPixel(static_cast<std::uint8_t>(header[8]), static_cast<std::uint8_t>(header[9]));
+  const std::uint64_t promised =
+      PngInflatedSize(BigEndian32(header, 0), BigEndian32(header, 4), bitsPerPixel, header[12] == 1);
+  InflateCount inflater;
+  bool fed = true;
+  ForEachChunk(copy, [&](const CopyChunk& chunk) {
+    if (chunk.type != "IDAT") return;
+    for (std::size_t piece = 0; fed && piece < chunk.data.size(); piece += kDataPiece) {
+      fed = inflater.Feed(chunk.data.substr(piece, kDataPiece), promised + kPngInflateMargin);
+    }
+  });
+  return fed && inflater.count() >= promised && inflater.ended();
+}
+
 void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
   auto* rows = static_cast<PngRows*>(png_get_io_ptr(png));
   if (count > rows->bytes_.size() - rows->position_) png_error(png, "the data end before the image does");
+  if (rows->finishingAt_ < rows->imageDataEnd_ &&
+      std::min(rows->position_ + count, rows->imageDataEnd_) - rows->finishingAt_ >
+          kLongestStreamEnd + 2 * (rows->rowBytes_ + 1)) {
+    png_error(png, "the image data go on past the last row");
+  }
   std::memcpy(out, rows->bytes_.data() + rows->position_, count);
   rows->position_ += count;
 }
 
-PngRows::PngRows(std::string_view png, bool checkData, PngInterlace passes)
-    : bytes_(png), checkData_(checkData), byPass_(passes == PngInterlace::ByPass) {}
+PngRows::PngRows(std::string_view png) : bytes_(png) {
+  ForEachChunk(bytes_, [&](const CopyChunk& chunk) {
+    if (chunk.type == "IDAT") imageDataEnd_ = std::max(imageDataEnd_, chunk.dataEnd);
+  });
+}
 
 void PngRows::NoteError(const char* message) { error_ = message ? message : ""; }
 
@@ -141,13 +201,10 @@ bool PngRows::Start() {
   info_ = png_create_info_struct(png_);
   if (!info_) return false;
   png_set_read_fn(png_, this, ReadPngBytes);
-  // Once the gate inflated the copy's image data whole and checked their
-  // Adler-32 on the way, checking it again changes no pixel.
-  if (!checkData_) png_set_option(png_, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   FREE_IMAGE_TYPE type = FIT_BITMAP;
   if (setjmp(png_jmpbuf(png_))) return Failed();
   png_read_info(png_, info_);
-  if (!ConfigureTransforms(png_, info_, !byPass_, type, passes_)) return false;
+  if (!ConfigureTransforms(png_, info_, type)) return false;
   width_ = png_get_image_width(png_, info_);
   height_ = png_get_image_height(png_, info_);
   layout_.type = type;
@@ -162,73 +219,49 @@ bool PngRows::Start() {
   DescribeColours(png_, info_, layout_);
   rowBytes_ = png_get_rowbytes(png_, info_);
   interlaced_ = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
-  const bool holdsAll = interlaced_ && !byPass_;
-  rows_.assign(holdsAll ? rowBytes_ * static_cast<std::size_t>(height_) : rowBytes_, 0);
-  passRowsLeft_ = interlaced_ ? static_cast<std::int64_t>(PngPassSizes(width_, height_, 1, true).rows) : height_;
+  row_.assign(rowBytes_, 0);
+  rowsLeft_ = interlaced_ ? static_cast<std::int64_t>(PngPassSizes(width_, height_, 1, true).rows) : height_;
   started_ = true;
   return true;
 }
 
-bool PngRows::ReadAllPasses() {
-  if (setjmp(png_jmpbuf(png_))) return false;
-  for (int pass = 0; pass < passes_; ++pass) {
-    for (std::int64_t y = 0; y < height_; ++y) {
-      png_read_row(png_, rows_.data() + static_cast<std::size_t>(y) * rowBytes_, nullptr);
-    }
-  }
-  return true;
-}
-
-const std::uint8_t* PngRows::NextPassRow(RowPlace& place) {
-  if (failed_ || !png_ || !interlaced_ || !byPass_ || passRowsLeft_ == 0) return nullptr;
-  // libpng gives the passes in order, passing over those of no pixels.
-  while (PNG_PASS_COLS(width_, pass_) == 0 || rowInPass_ >= static_cast<std::int64_t>(PNG_PASS_ROWS(height_, pass_))) {
-    if (++pass_ == 7) return nullptr;
-    rowInPass_ = 0;
-  }
-  if (setjmp(png_jmpbuf(png_))) {
-    Failed();
-    return nullptr;
-  }
-  png_read_row(png_, rows_.data(), nullptr);
-  place.y = PNG_PASS_START_ROW(pass_) + (rowInPass_ << PNG_PASS_ROW_SHIFT(pass_));
-  place.x0 = PNG_PASS_START_COL(pass_);
-  place.step = std::int64_t{1} << PNG_PASS_COL_SHIFT(pass_);
-  place.width = PNG_PASS_COLS(width_, pass_);
-  ++rowInPass_;
-  --passRowsLeft_;
-  return rows_.data();
-}
-
-const std::uint8_t* PngRows::NextRow(std::int64_t& y) {
-  if (failed_ || !png_ || nextRow_ >= height_ || (interlaced_ && byPass_)) return nullptr;
+const std::uint8_t* PngRows::NextRow(RowPlace& place) {
+  if (failed_ || !png_ || rowsLeft_ == 0) return nullptr;
   if (interlaced_) {
-    if (nextRow_ == 0 && !ReadAllPasses()) {
-      Failed();
-      return nullptr;
+    // libpng gives the passes in order, passing over those of no pixels.
+    while (PNG_PASS_COLS(width_, pass_) == 0 ||
+           rowInPass_ >= static_cast<std::int64_t>(PNG_PASS_ROWS(height_, pass_))) {
+      if (++pass_ == 7) return nullptr;
+      rowInPass_ = 0;
     }
-    y = nextRow_++;
-    return rows_.data() + static_cast<std::size_t>(y) * rowBytes_;
+    place.y = PNG_PASS_START_ROW(pass_) + (rowInPass_ << PNG_PASS_ROW_SHIFT(pass_));
+    place.x0 = PNG_PASS_START_COL(pass_);
+    place.step = std::int64_t{1} << PNG_PASS_COL_SHIFT(pass_);
+    place.width = PNG_PASS_COLS(width_, pass_);
+  } else {
+    place = RowPlace{rowInPass_, 0, 1, width_};
   }
+  // libpng reads what follows the image data as it reads the last row.
+  if (rowsLeft_ == 1) finishingAt_ = position_;
   if (setjmp(png_jmpbuf(png_))) {
     Failed();
     return nullptr;
   }
-  png_read_row(png_, rows_.data(), nullptr);
-  y = nextRow_++;
-  --passRowsLeft_;
-  return rows_.data();
+  png_read_row(png_, row_.data(), nullptr);
+  ++rowInPass_;
+  --rowsLeft_;
+  return row_.data();
 }
 
 bool PngRows::Finish() {
-  if (failed_ || !png_ || (interlaced_ && !byPass_ ? nextRow_ < height_ : passRowsLeft_ > 0)) return false;
+  if (failed_ || !png_ || rowsLeft_ > 0) return false;
   if (setjmp(png_jmpbuf(png_))) return Failed();
   png_read_end(png_, info_);
   // libpng reads what follows the last row only to warn of it: too much
   // data, data after the stream's end in its chunk (the copy holds one), a
   // checksum that fails there. Data it never warned of inflate to the
-  // promise and end as a whole stream.
-  if (checkData_ && warnedOnData_ && !PngImageDataWhole(bytes_)) {
+  // promise and end as a whole stream; those it warned of are counted.
+  if (warnedOnData_ && !PngDataWhole(bytes_)) {
     error_ = "the image data do not end as the header promises";
     return Failed();
   }

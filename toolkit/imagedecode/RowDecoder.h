@@ -1,6 +1,7 @@
 // What every format's row decoder gives: the layout of its rows once its
-// header is read, then its rows one at a time, each with its place, then
-// whether the whole image was read without trouble. The decoders are
+// header is read, then its rows one at a time, each with where its pixels
+// lie (a whole row, or the sparser row of one pass of an interlaced image),
+// then whether the whole image was read without trouble. The decoders are
 // PngDecode.h, JpegDecode.h and GifDecode.h; ImageDecode.h puts their rows
 // together.
 #pragma once
@@ -30,10 +31,11 @@ class RowDecoder {
   const BitmapLayout& layout() const { return layout_; }
   std::int64_t width() const { return width_; }
   std::int64_t height() const { return height_; }
-  // The next row in the layout, and in y its row from the top (rows may
-  // come in any order, each once); nullptr once the decode failed or every
-  // row was given. Valid until the next call.
-  virtual const std::uint8_t* NextRow(std::int64_t& y) = 0;
+  // The next row in the layout (place.width pixels of it), and in place
+  // where those pixels lie; rows and passes may come in any order, each
+  // pixel once. nullptr once the decode failed or every row was given.
+  // Valid until the next call.
+  virtual const std::uint8_t* NextRow(RowPlace& place) = 0;
   // True when every row was given and the data after them hold no error.
   virtual bool Finish() = 0;
 

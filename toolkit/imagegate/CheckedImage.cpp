@@ -29,11 +29,11 @@ bool CheckedImage::composed() const {
   return gif.frames.front().width == 0 || gif.frames.front().height == 0;
 }
 
-std::optional<CheckedImage> CheckImage(ImageInput& input, ImageDataCheck check) {
+std::optional<CheckedImage> CheckImage(ImageInput& input) {
   // Every format's signature fits the first block read.
   switch (DecodableFormatOf(input.Ahead())) {
     case DecodableFormat::Png:
-      return CheckPng(input, check);
+      return CheckPng(input);
     case DecodableFormat::Jpeg:
       return CheckJpeg(input);
     case DecodableFormat::Gif:
@@ -42,10 +42,6 @@ std::optional<CheckedImage> CheckImage(ImageInput& input, ImageDataCheck check) 
       break;
   }
   return std::nullopt;
-}
-
-bool CheckImageData(const CheckedImage& image) {
-  return image.dataChecked || image.format != DecodableFormat::Png || PngImageDataWhole(image.bytes);
 }
 
 std::optional<CheckedImage> CheckImageFile(const std::string& path) {

@@ -1,10 +1,11 @@
 // The gate every image file passes before the image library sees a byte of
 // it: the file's format told by its content, then that format's reader
 // (PngReader.h, JpegReader.h, GifReader.h) walks it once, within the size it
-// had when opened and no further than its image needs, and states what a
-// decode will give and cost. The library is handed only the copy the reader
-// builds of the parts it checked. The gate links no image library (zlib
-// alone, to inflate PNG data and check their CRCs); decoding that copy is
+// had when opened and no further than its image needs, and states the
+// structure it found: size, depths, frames, interlacing, scans. The library
+// is handed only the copy the reader builds of the parts it checked. The
+// gate links no image library (zlib alone, for PNG CRCs); decoding that
+// copy, what a decode costs and whether its data are whole, is
 // ImageDecode.h.
 #pragma once
 
@@ -42,12 +43,6 @@ struct ImageExtent {
   std::int64_t height = 0;
 };
 
-// When the gate inflates a PNG's image data: as they are read, or not at
-// all, leaving them to the first decode, which inflates them anyway and
-// takes them only as the gate would (CheckImageData), so that an image read
-// whole to be measured is inflated once, not twice.
-enum class ImageDataCheck { OnRead, OnFirstDecode };
-
 // What a reader found in one file and what decoding it will give.
 struct CheckedImage {
   DecodableFormat format = DecodableFormat::None;
@@ -60,25 +55,21 @@ struct CheckedImage {
   // The bits per pixel of that bitmap: 1, 4, 8, 24 or 32 for standard
   // bitmaps, 16, 48 or 64 for 16-bit grey, RGB and RGBA.
   int bitsPerPixel = 0;
+  // PNG: the bits per pixel of the rows as the file stores them.
+  int storedBitsPerPixel = 0;
   // False when no pixel of the image can be transparent: its 32-bit
   // conversion is opaque throughout.
   bool mayBeTransparent = true;
-  // The memory a decode holds at its peak, in bytes: the copy, the
-  // library's bitmap and working buffers, and the conversion to 32 bits.
-  std::int64_t decodeBytes = 0;
-  // The memory a row-by-row decode holds beside the copy: the library's
-  // working rows and buffers (a progressive JPEG's coefficients) and the
-  // rows turned to 32 bits.
-  std::int64_t rowDecodeBytes = 0;
-  // False while a PNG's image data wait for their check
-  // (ImageDataCheck::OnFirstDecode): a decode then checks them as the gate
-  // would, and gives no image when they fail. The holder sets it once a
-  // decode gave an image or CheckImageData passed.
-  bool dataChecked = true;
   // PNG: the rows are interlaced (Adam7).
   bool interlaced = false;
-  // JPEG: the number of scans.
+  // JPEG: the number of scans, whether the frame is progressive, its
+  // components, and the largest horizontal and vertical sampling factors
+  // among them.
   int scans = 0;
+  bool progressive = false;
+  int components = 0;
+  int largestHorizontalSampling = 1;
+  int largestVerticalSampling = 1;
   // GIF: the blocks of the copy; the frames are those a decode can give.
   GifStructure gif;
 
@@ -93,15 +84,10 @@ struct CheckedImage {
 // Walks the input with the reader of its format. Nothing when the format is
 // none of PNG, JPEG and GIF, or its reader refuses the file: not whole, a
 // size beyond the limits, a structure the library would not decode as
-// checked, or work beyond the readers' bounds. With OnFirstDecode the
-// refusals that only inflating a PNG's image data finds are left to
-// CheckImageData or the first decode.
-std::optional<CheckedImage> CheckImage(ImageInput& input, ImageDataCheck check = ImageDataCheck::OnRead);
-
-// The check CheckImage left undone, done now: whether the image data of a
-// PNG with dataChecked unset inflate as CheckImage requires of them. True
-// for every other image.
-bool CheckImageData(const CheckedImage& image);
+// checked, or work beyond the readers' bounds. Whether the data the
+// structure holds are whole (a PNG's image data inflate to what its header
+// promises, a JPEG's scans cover its frame) is the decode's verdict.
+std::optional<CheckedImage> CheckImage(ImageInput& input);
 
 // CheckImage over the regular file at path, opened under exactly that name;
 // nothing as well when it cannot be opened or is no regular file.

@@ -151,34 +151,14 @@ std::optional<CheckedImage> CheckGif(ImageInput& input) {
   image.format = DecodableFormat::Gif;
   if (!GifWalk(input, image).Run() || !SizesDecodable(image.gif)) return std::nullopt;
   const GifStructure& gif = image.gif;
-  const auto copyBytes = static_cast<std::int64_t>(image.bytes.size());
-  std::int64_t largestFrame = 1;
-  for (const GifFrameLayout& frame : gif.frames) {
-    largestFrame = std::max<std::int64_t>(largestFrame, std::int64_t{frame.width} * frame.height);
-  }
-  const auto frameBookkeeping = static_cast<std::int64_t>(gif.frames.size() * sizeof(GifFrameLayout));
-  // giflib's decoder state and tables, and a few rows of the widest of the
-  // screen and the frames, at up to 16 bytes a pixel (indices, packed
-  // indices, 32-bit rows).
-  std::int64_t widest = gif.screenWidth;
-  for (const GifFrameLayout& frame : gif.frames) widest = std::max<std::int64_t>(widest, frame.width);
-  image.rowDecodeBytes = frameBookkeeping + 65536 + 16 * widest;
-  if (gif.frames.empty()) {
+  if (gif.frames.empty() || image.composed()) {
     image.extent = ImageExtent{gif.screenWidth, gif.screenHeight};
     image.bitsPerPixel = 32;
-    image.decodeBytes = copyBytes;
-  } else if (image.composed()) {
-    // A canvas and the page cloned from it, 32 bits a pixel, and one
-    // frame's own 8-bit pixels at a time.
-    image.extent = ImageExtent{gif.screenWidth, gif.screenHeight};
-    image.bitsPerPixel = 32;
-    image.decodeBytes = copyBytes + frameBookkeeping + 8 * image.extent.width * image.extent.height + largestFrame;
   } else {
     const GifFrameLayout& frame = gif.frames.front();
     image.extent = ImageExtent{frame.width, frame.height};
     image.bitsPerPixel = GifFrameBitsPerPixel(frame);
     image.mayBeTransparent = frame.control && (*frame.control & 1);
-    image.decodeBytes = copyBytes + frameBookkeeping + 5 * largestFrame;
   }
   return image;
 }

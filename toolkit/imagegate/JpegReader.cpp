@@ -140,29 +140,7 @@ class JpegWalk {
     }
   }
 
-  // The memory a decode holds: the copy, the decoded rows (grey, or three
-  // channels: CMYK is converted to RGB), the coefficients a progressive or
-  // multi-scan image keeps for every component, and the 32-bit conversion.
-  std::int64_t DecodeBytes() const {
-    const std::int64_t pixels = image_.extent.width * image_.extent.height;
-    const std::int64_t decoded = pixels * (components_ == 1 ? 1 : 3);
-    const std::int64_t coefficients = progressive_ || image_.scans > 1 ? pixels * components_ * 2 : 0;
-    const std::int64_t cmyk = components_ == 4 ? pixels * 4 : 0;
-    return static_cast<std::int64_t>(image_.bytes.size()) + decoded + coefficients + cmyk + pixels * 4;
-  }
   int components() const { return static_cast<int>(components_); }
-
-  // The memory a row-by-row decode holds beside the copy: libjpeg's
-  // working rows (an iMCU row of every component, kept twice for context),
-  // the coefficients of a progressive or multi-scan image, one row of
-  // samples, its 24-bit form and its 32-bit conversion.
-  std::int64_t RowDecodeBytes() const {
-    const std::int64_t width = image_.extent.width;
-    const std::int64_t pixels = width * image_.extent.height;
-    const auto components = static_cast<std::int64_t>(components_);
-    const std::int64_t coefficients = progressive_ || image_.scans > 1 ? pixels * components * 2 : 0;
-    return 64 * width * components + coefficients + width * (components + 3 + 8);
-  }
 
  private:
   bool Segment(std::uint8_t marker, std::string_view body) {
@@ -211,11 +189,13 @@ class JpegWalk {
       const int horizontal = sampling >> 4;
       const int vertical = sampling & 0x0F;
       if (horizontal < 1 || horizontal > 4 || vertical < 1 || vertical > 4) return false;
+      image_.largestHorizontalSampling = std::max(image_.largestHorizontalSampling, horizontal);
+      image_.largestVerticalSampling = std::max(image_.largestVerticalSampling, vertical);
       componentIds_ += body[6 + 3 * i];
       sampling_.push_back(Sampling{horizontal, vertical});
     }
     frame_ = true;
-    progressive_ = IsProgressive(marker);
+    image_.progressive = IsProgressive(marker);
     image_.extent = ImageExtent{width, height};
     AppendMarker(image_.bytes, marker, body);
     return true;
@@ -356,7 +336,6 @@ class JpegWalk {
   ImageInput& input_;
   CheckedImage& image_;
   bool frame_ = false;
-  bool progressive_ = false;
   std::size_t components_ = 0;
   // The frame's component ids and the sampling factors of each.
   std::string componentIds_;
@@ -382,8 +361,7 @@ std::optional<CheckedImage> CheckJpeg(ImageInput& input) {
   if (!walk.Run()) return std::nullopt;
   image.bitsPerPixel = walk.components() == 1 ? 8 : 24;
   image.mayBeTransparent = false;
-  image.decodeBytes = walk.DecodeBytes();
-  image.rowDecodeBytes = walk.RowDecodeBytes();
+  image.components = walk.components();
   return image;
 }
 

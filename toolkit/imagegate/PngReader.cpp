@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -19,59 +18,12 @@ using platform::BigEndian32;
 
 // The largest chunk length the format allows.
 constexpr std::uint32_t kLargestChunk = 0x7FFFFFFF;
-// Image data are read and inflated in pieces of at most this many bytes.
+// Image data are read in pieces of at most this many bytes.
 constexpr std::uint64_t kDataPiece = 65536;
 
 std::uint8_t ByteAt(std::string_view bytes, std::size_t pos) {
   return static_cast<std::uint8_t>(bytes[pos]);
 }
-
-// Counts what a zlib stream inflates to, fed piece by piece, keeping none of
-// it.
-class InflateCount {
- public:
-  InflateCount() : started_(inflateInit(&stream_) == Z_OK) {}
-  ~InflateCount() {
-    if (started_) inflateEnd(&stream_);
-  }
-  InflateCount(const InflateCount&) = delete;
-  InflateCount& operator=(const InflateCount&) = delete;
-
-  // Inflates one more piece. False once the stream proves bad, goes on
-  // after its end, or inflates past limit bytes: inflating stops there.
-  bool Feed(std::string_view piece, std::uint64_t limit) {
-    if (!started_) return false;
-    if (piece.empty()) return true;
-    if (ended_) return false;
-    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-    stream_.avail_in = static_cast<uInt>(piece.size());
-    for (;;) {
-      stream_.next_out = buffer_.data();
-      stream_.avail_out = static_cast<uInt>(buffer_.size());
-      const int result = inflate(&stream_, Z_NO_FLUSH);
-      count_ += buffer_.size() - stream_.avail_out;
-      if (count_ > limit) return false;
-      if (result == Z_STREAM_END) {
-        ended_ = true;
-        return stream_.avail_in == 0;
-      }
-      if (result != Z_OK && result != Z_BUF_ERROR) return false;
-      if (stream_.avail_in == 0 && stream_.avail_out > 0) return true;
-      // No progress with input left: the stream is stuck.
-      if (result == Z_BUF_ERROR) return false;
-    }
-  }
-  std::uint64_t count() const { return count_; }
-  // True once the stream came to its end, its Adler-32 checked.
-  bool ended() const { return ended_; }
-
- private:
-  z_stream stream_{};
-  std::array<Bytef, 16384> buffer_{};
-  std::uint64_t count_ = 0;
-  const bool started_;
-  bool ended_ = false;
-};
 
 // An ancillary chunk's type starts with a lower-case letter.
 bool IsAncillary(std::string_view type) { return (ByteAt(type, 0) & 0x20) != 0; }
@@ -149,30 +101,6 @@ std::uint64_t LongestImageData(const PngHeader& header) {
   return header.promised + header.promised / 8192 + 16 * header.rows + 65536;
 }
 
-// The memory a decode holds: the copy, the bitmap (rows padded to 4 bytes),
-// libpng's row buffers (every row of an interlaced image, decoded whole
-// before its rows are given) and the conversion to 32 bits.
-std::int64_t DecodeBytes(const CheckedImage& image, std::uint64_t rowBytes, bool interlaced) {
-  const std::int64_t width = image.extent.width;
-  const std::int64_t height = image.extent.height;
-  const std::int64_t pitch = (width * image.bitsPerPixel + 31) / 32 * 4;
-  const std::int64_t conversion = image.bitsPerPixel == 32 ? 0 : width * height * 4;
-  const std::int64_t passes = interlaced ? (width * image.bitsPerPixel + 7) / 8 * height : 0;
-  return static_cast<std::int64_t>(image.bytes.size()) + pitch * height + conversion + passes +
-         2 * static_cast<std::int64_t>(rowBytes);
-}
-
-// The bytes a row-by-row decode holds beside the copy: libpng's two rows,
-// the transformed row, its one-row bitmap and 32-bit conversion (an
-// interlaced image is read pass by pass, its rows no wider); a whole decode
-// for 16-bit grey, whose conversion to 32 bits needs the whole image.
-std::int64_t RowDecodeBytes(const CheckedImage& image, std::uint64_t rowBytes, bool wholeDecode) {
-  const std::int64_t width = image.extent.width;
-  if (wholeDecode) return image.decodeBytes - static_cast<std::int64_t>(image.bytes.size());
-  const std::int64_t transformed = (width * image.bitsPerPixel + 7) / 8;
-  return 2 * static_cast<std::int64_t>(rowBytes) + 2 * transformed + 4 * width;
-}
-
 // Whether libpng takes a tRNS chunk of length bytes: the first one, before
 // the image data, of the length its colour type has (a palette image's
 // after its palette, no longer than the palette nor empty), and none in an
@@ -232,11 +160,9 @@ struct ImageDataChunk {
 };
 
 // Reads an IDAT chunk's data piece by piece into the copy's chunk of image
-// data, inflating them as they come when there is an inflater, then its
-// CRC; false when the file cannot hold it, the CRC does not match, or the
-// inflate stops (see InflateCount::Feed).
-bool TakeImageData(ImageInput& input, std::uint32_t length, std::string& copy, ImageDataChunk& chunk,
-                   InflateCount* inflater, std::uint64_t limit) {
+// data, then its CRC; false when the file cannot hold it or the CRC does not
+// match.
+bool TakeImageData(ImageInput& input, std::uint32_t length, std::string& copy, ImageDataChunk& chunk) {
   if (std::uint64_t{length} + 4 > input.Left()) return false;
   const std::uint32_t typeCrc = ChunkCrc(0, "IDAT");
   if (chunk.lengthAt == ImageDataChunk::kNone) {
@@ -253,7 +179,6 @@ bool TakeImageData(ImageInput& input, std::uint32_t length, std::string& copy, I
     if (!input.Take(piece, copy)) return false;
     const std::string_view data = std::string_view(copy).substr(start);
     dataCrc = ChunkCrc(dataCrc, data);
-    if (inflater && !inflater->Feed(data, limit)) return false;
     left -= piece;
   }
   std::string crc;
@@ -265,35 +190,7 @@ bool TakeImageData(ImageInput& input, std::uint32_t length, std::string& copy, I
   return true;
 }
 
-// Whether the image data the inflater was fed end as a whole stream of at
-// least the promised bytes (Feed stopped those past the margin).
-bool ImageDataWhole(const InflateCount& inflater, const PngHeader& header) {
-  return inflater.count() >= header.promised && inflater.ended();
-}
-
 }  // namespace
-
-bool PngImageDataWhole(std::string_view copy) {
-  // The copy is the signature, then whole chunks CheckPng checked, the
-  // header first.
-  std::size_t at = kPngSignature.size();
-  if (copy.size() < at + 21) return false;
-  const std::optional<PngHeader> header = ReadHeader(copy.substr(at + 8, 13));
-  if (!header) return false;
-  InflateCount inflater;
-  while (at + 12 <= copy.size()) {
-    const std::uint32_t length = BigEndian32(copy, at);
-    const std::string_view type = copy.substr(at + 4, 4);
-    const std::string_view data = copy.substr(at + 8, length);
-    if (type == "IDAT") {
-      for (std::size_t piece = 0; piece < data.size(); piece += kDataPiece) {
-        if (!inflater.Feed(data.substr(piece, kDataPiece), header->promised + kPngInflateMargin)) return false;
-      }
-    }
-    at += std::size_t{length} + 12;
-  }
-  return ImageDataWhole(inflater, *header);
-}
 
 int PngBitsPerPixel(int depth, int colourType) {
   auto depthIn = [depth](std::initializer_list<int> allowed) {
@@ -335,7 +232,7 @@ PngPasses PngPassSizes(std::uint64_t width, std::uint64_t height, int bitsPerPix
   return total;
 }
 
-std::optional<CheckedImage> CheckPng(ImageInput& input, ImageDataCheck check) {
+std::optional<CheckedImage> CheckPng(ImageInput& input) {
   CheckedImage image;
   image.format = DecodableFormat::Png;
   std::string& copy = image.bytes;
@@ -350,7 +247,6 @@ std::optional<CheckedImage> CheckPng(ImageInput& input, ImageDataCheck check) {
   bool imageDataSeen = false;
   std::uint64_t imageData = 0;
   ImageDataChunk imageDataChunk;
-  InflateCount inflater;
   for (;;) {
     std::string head;
     if (!input.Take(8, head)) return std::nullopt;
@@ -363,10 +259,7 @@ std::optional<CheckedImage> CheckPng(ImageInput& input, ImageDataCheck check) {
       imageDataSeen = true;
       imageData += length;
       if (imageData > LongestImageData(*header)) return std::nullopt;
-      InflateCount* counted = check == ImageDataCheck::OnRead ? &inflater : nullptr;
-      if (!TakeImageData(input, length, copy, imageDataChunk, counted, header->promised + kPngInflateMargin)) {
-        return std::nullopt;
-      }
+      if (!TakeImageData(input, length, copy, imageDataChunk)) return std::nullopt;
       continue;
     }
     const bool dropped =
@@ -402,17 +295,12 @@ std::optional<CheckedImage> CheckPng(ImageInput& input, ImageDataCheck check) {
       break;
     }
   }
-  if (check == ImageDataCheck::OnRead && !ImageDataWhole(inflater, *header)) return std::nullopt;
-  image.dataChecked = check == ImageDataCheck::OnRead;
-
+  if (!imageDataSeen) return std::nullopt;
   image.extent = header->extent;
   image.interlaced = header->interlaced;
   image.bitsPerPixel = DecodedBitsPerPixel(header->depth, header->colourType, transparency);
+  image.storedBitsPerPixel = PngBitsPerPixel(header->depth, header->colourType);
   image.mayBeTransparent = transparency || header->colourType == 4 || header->colourType == 6;
-  const std::uint64_t rowBytes =
-      (static_cast<std::uint64_t>(header->extent.width) * PngBitsPerPixel(header->depth, header->colourType) + 7) / 8;
-  image.decodeBytes = DecodeBytes(image, rowBytes, header->interlaced);
-  image.rowDecodeBytes = RowDecodeBytes(image, rowBytes, image.bitsPerPixel == 16 && header->colourType == 0);
   return image;
 }
 

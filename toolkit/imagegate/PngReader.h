@@ -9,10 +9,9 @@
 // Every other ancillary chunk (text, colour profiles, Exif, time, ...) is
 // passed over unread; any other critical chunk makes the file no image.
 // IDAT chunks that follow one another in the copy become one. The image
-// data are inflated as they are read (or left to the first decode), and
-// the file is no image once they inflate past what the header promises by
-// more than a small margin, or end short of it. The gate over all formats
-// is CheckedImage.h.
+// data are read, their CRCs checked and their length bounded, but never
+// inflated: what they inflate to is the decode's verdict (PngDecode.h).
+// The gate over all formats is CheckedImage.h.
 #pragma once
 
 #include <cstdint>
@@ -23,11 +22,6 @@
 #include "toolkit/imagegate/ImageInput.h"
 
 namespace ornivel {
-
-// The bytes past the promised size that a PNG's image data may inflate to
-// before the file is no image (some encoders end the stream with a few
-// spare bytes).
-inline constexpr std::uint64_t kPngInflateMargin = 1024;
 
 // Bits per pixel of a PNG bit depth and colour type; 0 for a combination
 // the format does not allow.
@@ -51,19 +45,9 @@ std::uint64_t PngInflatedSize(std::uint64_t width, std::uint64_t height, int bit
 // its header is of a size IsDecodableSize refuses or of an invalid
 // combination, a palette image lacks its palette, a kept chunk is longer
 // than its kind can be, a second palette or a palette image's palette of no
-// whole entries, a critical chunk is unknown, or the image data
-// inflate short of or past (by more than kPngInflateMargin) what the header
-// promises, do not end as a whole stream (its checksum among them), or hold
-// more than any encoder makes of it (flushing its stream
-// after every row, at any level, in chunks of any size). With
-// OnFirstDecode the image data are read and their CRCs checked but not
-// inflated: dataChecked is unset.
-std::optional<CheckedImage> CheckPng(ImageInput& input, ImageDataCheck check = ImageDataCheck::OnRead);
-
-// Whether the image data of a copy CheckPng built inflate to what its
-// header promises, within the margin, and end as a whole stream: the
-// check CheckPng leaves undone with OnFirstDecode.
-bool PngImageDataWhole(std::string_view copy);
-
+// whole entries, a critical chunk is unknown, it holds no image data, or
+// its image data are longer than any encoder makes of its rows (flushing
+// its stream after every row, at any level, in chunks of any size).
+std::optional<CheckedImage> CheckPng(ImageInput& input);
 
 }  // namespace ornivel

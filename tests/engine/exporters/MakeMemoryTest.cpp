@@ -51,7 +51,7 @@ class MakeMemory : public test::RealMakeFixture {
 TEST_F(MakeMemory, AMakeWhoseMeasuredSizesCannotFitFailsBeforeAnyDecode) {
   // Each fits a page of 1024 alone; eight cannot share one.
   const std::vector<std::string> paths = OneBitCopies(8, 1000);
-  const std::int64_t oneDecode = CheckImageFile(paths[0])->decodeBytes;
+  const std::int64_t oneDecode = DecodeImageBytes(*CheckImageFile(paths[0]));
   atlas->size = 1024;
   atlas->multiplePages = 0;
   for (const int trim : {0, 1}) {

@@ -18,6 +18,7 @@
 #include "tests/support/TempDir.h"
 #include "toolkit/image/ImageBatchLoad.h"
 #include "toolkit/imagedecode/ImageDecode.h"
+#include "toolkit/imagedecode/PngDecode.h"
 #include "toolkit/imagegate/PngReader.h"
 
 namespace ornivel {

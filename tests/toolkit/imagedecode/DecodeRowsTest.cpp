@@ -104,7 +104,8 @@ TEST(DecodeRowsTest, ADecodeEndsWhereItsDataDo) {
   JpegRows decoder(checked->bytes);
   ASSERT_TRUE(decoder.Start());
   rows = 0;
-  while (decoder.NextRow(y)) ++rows;
+  RowPlace place;
+  while (decoder.NextRow(place)) ++rows;
   EXPECT_LE(rows, 32);
   EXPECT_FALSE(decoder.Finish());
 }

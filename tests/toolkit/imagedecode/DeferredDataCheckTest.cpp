@@ -1,16 +1,18 @@
-// PNG image data that the gate leaves to the first decode: the decode takes
-// exactly the data the gate takes, by a table of streams that end whole,
-// short, long, with a bad checksum, cut before it or followed by bytes,
-// each also checked against the gate's own verdict; what it gives is the
-// same image.
+// PNG image data, which the gate walks but leaves to the decode to judge:
+// by a table of streams that end whole, short, long, with a bad checksum,
+// cut before it or followed by bytes, the gate takes the structure of each,
+// and the decode's verdict without pixels and every decode path (whole,
+// measured, a rectangle) take exactly the whole ones; the measure's trim is
+// that of the whole decode.
+#include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/support/ImageTestFiles.h"
 #include "toolkit/imagedecode/ImageDecode.h"
-#include "toolkit/imagegate/ImageInput.h"
-#include "toolkit/imagegate/PngReader.h"
+#include "toolkit/imagedecode/BitmapEdit.h"
+#include "toolkit/imagedecode/PngDecode.h"
 
 namespace ornivel {
 namespace {
@@ -36,7 +38,7 @@ struct DataCase {
   const char* name;
   // The whole file, from the rows of kHeader and their zlib stream.
   std::string (*png)();
-  // Whether the gate takes the data.
+  // Whether the data are whole.
   bool whole;
 };
 
@@ -91,38 +93,28 @@ const DataCase kCases[] = {
 
 class DeferredDataCheck : public ::testing::TestWithParam<DataCase> {};
 
-TEST_P(DeferredDataCheck, TheFirstDecodeTakesWhatTheGateTakes) {
+TEST_P(DeferredDataCheck, EveryDecodeTakesExactlyTheWholeData) {
   const DataCase& c = GetParam();
-  const std::string png = c.png();
-  const std::optional<CheckedImage> gate = CheckImageBytes(png);
-  ASSERT_EQ(gate.has_value(), c.whole);
+  const std::optional<CheckedImage> checked = CheckImageBytes(c.png());
+  ASSERT_TRUE(checked) << "the structure alone is whole";
+  EXPECT_EQ(ImageDataWhole(*checked), c.whole);
 
-  ImageInput input(png);
-  const std::optional<CheckedImage> deferred = CheckImage(input, ImageDataCheck::OnFirstDecode);
-  ASSERT_TRUE(deferred) << "the structure alone is whole";
-  EXPECT_FALSE(deferred->dataChecked);
-  EXPECT_EQ(CheckImageData(*deferred), c.whole);
-
-  const platform::BitmapHandle decoded = DecodeCheckedImage(*deferred, 0);
+  const platform::BitmapHandle decoded = DecodeCheckedImage(*checked, 0);
   EXPECT_EQ(decoded != nullptr, c.whole);
-  const std::optional<MeasuredContent> measured = MeasureContent(*deferred, std::int64_t{1} << 20);
+  const std::optional<MeasuredContent> measured = MeasureContent(*checked, std::int64_t{1} << 20);
   EXPECT_EQ(measured.has_value(), c.whole);
-  EXPECT_EQ(DecodeCheckedRect(*deferred, ContentRect{1, 1, 4, 4}) != nullptr, c.whole);
+  EXPECT_EQ(DecodeCheckedRect(*checked, ContentRect{1, 1, 4, 4}) != nullptr, c.whole);
   if (!c.whole) return;
-  EXPECT_TRUE(test::SamePixels(decoded, DecodeCheckedImage(*gate, 0)));
-  EXPECT_EQ(measured->trim, MeasureTransparentEdges(*gate));
+  const platform::BitmapHandle whole = TakeAs32Bits(platform::BitmapHandle(FreeImage_Clone(decoded.get())));
+  EXPECT_EQ(measured->trim, TransparentEdges(whole.get()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeferredDataCheck, ::testing::ValuesIn(kCases), test::CaseName<DataCase>);
 
-TEST(DeferredDataCheck, OtherFormatsAndCheckedCopiesNeedNoCheck) {
+TEST(DeferredDataCheck, OtherFormatsAreJudgedByTheirDecodeAlone) {
   const std::optional<CheckedImage> gif = CheckImageBytes(test::EncodeGif(4, 4, {0x102030}));
   ASSERT_TRUE(gif);
-  EXPECT_TRUE(gif->dataChecked);
-  EXPECT_TRUE(CheckImageData(*gif));
-  const std::optional<CheckedImage> png = CheckImageBytes(test::BuildPng(kHeader, Extra(kPngInflateMargin)));
-  ASSERT_TRUE(png);
-  EXPECT_TRUE(png->dataChecked);
+  EXPECT_TRUE(ImageDataWhole(*gif));
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ std::string PlainGreyRowsSaidInterlaced(int interlace) {
 class PngDataTest : public ::testing::TestWithParam<PngDataCase> {};
 
 TEST_P(PngDataTest, InflatesToWhatTheHeaderPromises) {
-  EXPECT_EQ(CheckImageBytes(GetParam().bytes()).has_value(), GetParam().complete);
+  EXPECT_EQ(DecodeImage(GetParam().bytes(), 0) != nullptr, GetParam().complete);
 }
 
 INSTANTIATE_TEST_SUITE_P(

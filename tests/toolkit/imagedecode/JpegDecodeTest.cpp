@@ -133,7 +133,7 @@ TEST(JpegDecodeTest, MetadataAndThumbnailsNeverReachTheLibrary) {
     ASSERT_TRUE(checked) << c.name;
     EXPECT_EQ(checked->bytes.find("Exif"), std::string::npos) << c.name;
     EXPECT_EQ(checked->bytes.find("JFXX"), std::string::npos) << c.name;
-    EXPECT_LT(checked->decodeBytes, 1 << 20) << c.name;
+    EXPECT_LT(DecodeImageBytes(*checked), 1 << 20) << c.name;
     EXPECT_TRUE(test::SamePixels(DecodeCheckedImage(*checked, 0), grey)) << c.name;
   }
 }

@@ -67,6 +67,19 @@ std::string Interlaced(int flags) {
   return test::Encode(image->Bitmap(), FIF_PNG, flags);
 }
 
+// An interlaced PNG of 13 x 9 pixels of FreeImage's conversion of a
+// gradient: rows of every pass of fewer than 8 bits a pixel end mid-byte.
+std::string InterlacedAs(FIBITMAP* (*convert)(FIBITMAP*)) {
+  const auto image = test::MakeImage(13, 9, [](int x, int y) { return test::Argb(255, 19 * x, 27 * y, 9 * (x + y)); });
+  const platform::BitmapHandle converted(convert(image->Bitmap()));
+  return test::Encode(converted.get(), FIF_PNG, PNG_INTERLACED);
+}
+FIBITMAP* ToOneBit(FIBITMAP* bitmap) { return FreeImage_Threshold(bitmap, 100); }
+FIBITMAP* ToGrey16(FIBITMAP* bitmap) {
+  const platform::BitmapHandle grey(FreeImage_ConvertToGreyscale(bitmap));
+  return FreeImage_ConvertToType(grey.get(), FIT_UINT16);
+}
+
 struct KindCase {
   const char* name;
   std::function<std::string()> file;
@@ -119,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"PaletteTransparent",
                  [] { return Png({7, 5, 8, 3, 0}, Palette(256) + PngChunk("tRNS", "\x10\x80\xFF")); }},
         KindCase{"Interlaced", [] { return Interlaced(PNG_INTERLACED); }},
+        KindCase{"InterlacedOneBit", [] { return InterlacedAs(ToOneBit); }},
+        KindCase{"InterlacedPaletteOfFourBits", [] { return InterlacedAs(FreeImage_ConvertTo4Bits); }},
+        KindCase{"InterlacedRgb", [] { return InterlacedAs(FreeImage_ConvertTo24Bits); }},
+        KindCase{"InterlacedGrey16", [] { return InterlacedAs(ToGrey16); }},
         KindCase{"GreyOfOneBitTransparent", [] { return Png({7, 5, 1, 0, 0}, PngChunk("tRNS", std::string("\0\1", 2))); }},
         KindCase{"Grey16Transparent", [] { return Png({7, 5, 16, 0, 0}, PngChunk("tRNS", std::string("\0\7", 2))); }},
         KindCase{"PaletteOfTwoBits", [] { return Png({7, 5, 2, 3, 0}, Palette(4)); }},
@@ -186,33 +203,18 @@ TEST(PngReaderTest, ChunksThatDoNotChangePixelsAreNotRead) {
   EXPECT_EQ(image.Load(path, 0), 1);
 }
 
-// A 1 x 1 image whose data inflate to far more than its 5 promised bytes:
-// inflating stops once the data pass the promise by the margin.
-TEST(PngReaderTest, ImageDataThatInflatePastTheirPromiseAreNoImage) {
+// A 1 x 1 image whose data are longer than any encoder makes of its 5
+// promised bytes is no image, its data never inflated; what data within
+// that bound inflate to is the decode's verdict.
+TEST(PngReaderTest, ImageDataLongerThanAnyEncoderMakesAreNoImage) {
   const PngHeader one{1, 1, 8, 6, 0};
   const auto withRows = [&](std::size_t extra) {
     return test::BuildPng(one, test::Deflate(Rows(one) + std::string(extra, '\0')));
   };
   EXPECT_TRUE(CheckImageBytes(withRows(0)));
-  EXPECT_TRUE(CheckImageBytes(withRows(kPngInflateMargin)));
-  EXPECT_FALSE(CheckImageBytes(withRows(kPngInflateMargin + 1)));
+  EXPECT_TRUE(CheckImageBytes(withRows(1024)));
   // 256 MiB of zeros in about a quarter of a megabyte.
   EXPECT_FALSE(CheckImageBytes(withRows(std::size_t{1} << 28)));
-}
-
-// The memory a decode holds is counted at the depth FreeImage decodes to,
-// the conversion to 32 bits included: 16-bit RGBA takes 8 bytes a pixel,
-// then 4 more.
-TEST(PngReaderTest, DecodeBytesFollowTheDecodedDepth) {
-  const auto bytesOf = [](const PngHeader& header) {
-    return CheckImageBytes(test::ZeroPng(header))->decodeBytes;
-  };
-  const std::int64_t pixels = std::int64_t{4096} * 4096;
-  EXPECT_GE(bytesOf({4096, 4096, 16, 6, 0}), 12 * pixels);
-  EXPECT_LT(bytesOf({4096, 4096, 16, 6, 0}), 13 * pixels);
-  EXPECT_GE(bytesOf({4096, 4096, 8, 6, 0}), 4 * pixels);
-  EXPECT_LT(bytesOf({4096, 4096, 8, 6, 0}), 5 * pixels);
-  EXPECT_GE(bytesOf({4096, 4096, 1, 0, 0}), 4 * pixels);
 }
 
 }  // namespace
