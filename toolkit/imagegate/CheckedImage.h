@@ -18,6 +18,7 @@
 
 namespace ornivel {
 
+class BudgetShare;
 class ImageInput;
 
 // Images wider or taller than this, or with more pixels than
@@ -95,8 +96,10 @@ struct CheckedImage {
 // size beyond the limits, a structure the library would not decode as
 // checked, or work beyond the readers' bounds. With OnFirstDecode the
 // refusals that only inflating a PNG's image data finds are left to
-// CheckImageData or the first decode.
-std::optional<CheckedImage> CheckImage(ImageInput& input, ImageDataCheck check = ImageDataCheck::OnRead);
+// CheckImageData or the first decode. With growth given, the walk's own
+// tables (a GIF's frames) are counted on that share while they grow.
+std::optional<CheckedImage> CheckImage(ImageInput& input, ImageDataCheck check = ImageDataCheck::OnRead,
+                                       BudgetShare* growth = nullptr);
 
 // The check CheckImage left undone, done now: whether the image data of a
 // PNG with dataChecked unset inflate as CheckImage requires of them. True
