@@ -81,7 +81,7 @@ bool TMakePlan::KeepsCopy(const TImportedImage* record) const {
 
 std::int64_t TMakePlan::PageShare(int page) const {
   if (page >= 0 && static_cast<std::size_t>(page) < pageShares_.size()) return pageShares_[page];
-  return pageShares_.empty() ? 0 : *std::min_element(pageShares_.begin(), pageShares_.end());
+  return LargestPageShare();
 }
 
 void TMakePlan::PlanPageShares(const QuorPacker& packer, const TImportedImageList& records, int bleeding,

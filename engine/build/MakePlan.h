@@ -95,7 +95,8 @@ class TMakePlan {
   // What page `page` takes of the budget from its creation until its file
   // is written: its pixels, the decode and bleed of the largest image it
   // decodes again, its encode's work on the workers and its output with the
-  // joined file beside it.
+  // joined file beside it. A page the layout does not have (a pack that laid
+  // the images out again) is counted as the largest.
   std::int64_t PageShare(int page) const;
   // The largest of those shares; 0 without pages.
   std::int64_t LargestPageShare() const;
