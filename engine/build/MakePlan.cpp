@@ -177,8 +177,7 @@ TMakePlan TMakePlan::ForCollection(const TAtlas& atlas, const TImportedImageList
       if (TakesPlace(*record)) order.push_back(record.get());
     }
   }
-  const std::int64_t pagesReserve =
-      plan.layout_ ? plan.pagesInWork_ * plan.LargestPageShare() : 0;
+  const std::int64_t pagesReserve = plan.layout_ ? plan.pagesInWork_ * plan.LargestPageShare() : 0;
   std::int64_t largestCheck = 0;
   for (const TImportedImage* record : order) largestCheck = std::max(largestCheck, TaskShare(*record, false));
   // Kept pixels are bled before the pack: counted as bled when the layout
