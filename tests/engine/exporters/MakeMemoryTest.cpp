@@ -272,7 +272,8 @@ TEST_P(NoiseWithinTheBudget, HoldsNoMoreThanTheBudgetAndOnePage) {
       if (x < 2 || y < 2 || x >= c.side - 2 || y >= c.side - 2) return test::Argb(0, 0, 0, 0);
       return static_cast<std::uint32_t>(random()) | 0xFF000000u;
     });
-    ASSERT_FALSE(test::WriteSourcePng(dir, name, noise).empty());
+    // Stored: deflating noise would only take the test's time.
+    ASSERT_FALSE(test::WritePngFile(dir.File(name), noise, PNG_Z_NO_COMPRESSION).empty());
   }
   atlas->size = c.pageSide;
   atlas->trimImages = c.trim;
@@ -300,10 +301,10 @@ constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoiseWithinTheBudget,
-    ::testing::Values(NoiseCase{"SmallSourcesOnPages", 40, 200, 1024, 0, 1, 24 * kMiB, "Success!"},
-                      NoiseCase{"SmallSourcesTrimmed", 40, 200, 1024, 1, 1, 24 * kMiB, "Success!"},
-                      NoiseCase{"PageFillingSources", 8, 1000, 1024, 0, 1, 48 * kMiB, "Success!"},
-                      NoiseCase{"PageFillingSourcesTrimmedOnOnePage", 8, 1000, 1024, 1, 0, 48 * kMiB,
+    ::testing::Values(NoiseCase{"SmallSourcesOnPages", 40, 120, 512, 0, 1, 8 * kMiB, "Success!"},
+                      NoiseCase{"SmallSourcesTrimmed", 40, 120, 512, 1, 1, 8 * kMiB, "Success!"},
+                      NoiseCase{"PageFillingSources", 8, 500, 512, 0, 1, 12 * kMiB, "Success!"},
+                      NoiseCase{"PageFillingSourcesTrimmedOnOnePage", 8, 500, 512, 1, 0, 12 * kMiB,
                                 "Failed: Not enough space, increase the size!"},
                       // Tables of 65,536 frames of 56 bytes at most.
                       NoiseCase{"GifFramesWithoutData", 8, 100, 64, 0, 1, 16 * kMiB,
