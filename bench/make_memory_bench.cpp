@@ -18,10 +18,20 @@
 // the make ended with is checked. Then small files whose headers claim
 // 8180 x 8180, a page of 8192 with its border, over data that run out at
 // once (a GIF frame without data, baseline and progressive JPEGs of
-// 64 x 64 with their frame headers patched), made at size 8192 with trimming off and
-// on: each is no image (goal under 0.5 s and 64 MiB). The files are written into a temporary
-// folder at start (the large ones are sparse, repeat one block or are
-// links) and removed at the end.
+// 64 x 64 with their frame headers patched), made at size 8192 with
+// trimming off and on: each is no image (goal under 0.5 s and 64 MiB). The
+// files are written into a temporary folder at start (the large ones are
+// sparse, repeat one block or are links) and removed at the end.
+//
+// Then makes whose pages are random pixels, so that the encoder's output is
+// as large as the pages (BM_NoiseMake/...): noise PNG sources for pages,
+// split or not, trimmed or not, and GIF content under a .png name whose
+// empty frames make the walk's table far larger than the file. Each
+// reports its peak beside its bound (bound_MiB: the budget, one page and
+// 64 MiB). By default they run at a quarter of the side (a sixteenth of the
+// pixels and of the budget, the GIFs a sixteenth of the frames), so the
+// whole benchmark stays quick; with ORNIVEL_MEMORY_ROWS=full in the
+// environment they run at full size, under the make's real budget.
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -29,17 +39,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/build/MakePipeline.h"
+#include "engine/build/MakePlan.h"
 #include "engine/build/MakeState.h"
 #include "engine/exporters/RegisterExporters.h"
 #include "tests/support/CraftedImages.h"
@@ -184,10 +199,13 @@ bool WriteFixtures() {
 }
 
 // One "Make This" of the folder into out/atlas.xml with pages of at most
-// side (kPageSide unless given), splitting and trimming as asked; the
-// message it ends with.
-std::string MakeFolder(const std::string& folder, int side = kPageSide, int split = 1, int trim = 0) {
+// side (kPageSide unless given), splitting and trimming as asked, within a
+// budget of limit bytes, with the atlas's border and spacing or, tight,
+// none; the message it ends with.
+std::string MakeFolder(const std::string& folder, int side = kPageSide, int split = 1, int trim = 0,
+                       std::int64_t limit = kMakeByteBudget, bool tight = false) {
   ResetMakeState();
+  makeByteLimit() = limit;
   RegisterExporters(exporters());
   auto atlas = std::make_shared<TAtlas>();
   atlas->sourcePaths = {root() + "/" + folder};
@@ -196,6 +214,7 @@ std::string MakeFolder(const std::string& folder, int side = kPageSide, int spli
   atlas->size = side;
   atlas->multiplePages = atlas->multiplePagesReal = split;
   atlas->trimImages = atlas->trimImagesReal = trim;
+  if (tight) atlas->border = atlas->spacing = 0;
   currentAtlas() = atlas;
   std::string message;
   if (CollectImages(message)) BuildAtlas(message);
@@ -225,7 +244,8 @@ std::optional<ChildCost> CostOfMakeInChild(const std::function<bool()>& make) {
 }
 
 // Runs the make in a child process once per iteration and reports its cost.
-void Report(benchmark::State& state, const std::function<bool()>& make, const std::string& failure) {
+void Report(benchmark::State& state, const std::function<bool()>& make, const std::string& failure,
+            double boundMiB = 0) {
   ChildCost cost;
   for (auto _ : state) {
     const std::optional<ChildCost> measured = CostOfMakeInChild(make);
@@ -237,6 +257,7 @@ void Report(benchmark::State& state, const std::function<bool()>& make, const st
   }
   state.counters["peak_MiB"] = static_cast<double>(cost.peakKiB) / 1024.0;
   state.counters["cpu_s"] = cost.cpuSeconds;
+  if (boundMiB > 0) state.counters["bound_MiB"] = boundMiB;
 }
 
 // The message a make of the shape's folder ends with: its outcome (with
@@ -305,7 +326,116 @@ void BM_MakeSixteenLinksToOneWide16BitImage(benchmark::State& state) {
   RunCase(state, "wide-links", "Failed: Not enough space, increase the size!", kFullPageSide, 1);
 }
 
+// A make of noise: count sources of side x side pixels (or GIFs of a
+// screen of side x side and gifFrames empty frames) for pages of at most
+// pageSide without border or spacing, at full size; the rows run at
+// size / scale of it.
+struct NoiseRow {
+  const char* name;
+  int count;
+  int side;
+  int pageSide;
+  int split;
+  int trim;
+  const char* outcome;
+  int gifFrames = 0;
+};
+
+constexpr NoiseRow kNoiseRows[] = {
+    {"300Sources1024AtSize2048", 300, 1024, 2048, 1, 0, "Success!"},
+    {"24Sources4096AtSize4096", 24, 4096, 4096, 1, 0, "Success!"},
+    {"100Sources2048AtSize8192", 100, 2048, 8192, 1, 0, "Success!"},
+    {"24Sources4096OnOnePageTrimmed", 24, 4096, 4096, 0, 1, "Failed: Not enough space, increase the size!"},
+    {"16GifsOf2000000EmptyFramesAtSize64", 16, 100, 64, 1, 0, "Failed: Not enough space, increase the size!",
+     2000000},
+    {"48Sources2000AtSize4096", 48, 2000, 4096, 1, 0, "Success!"},
+};
+
+// The side divisor of the rows: 1 with ORNIVEL_MEMORY_ROWS=full, else 4.
+int NoiseScale() {
+  const char* rows = std::getenv("ORNIVEL_MEMORY_ROWS");
+  return rows && std::string_view(rows) == "full" ? 1 : 4;
+}
+
+// A noise PNG of side x side opaque random pixels at path, stored without
+// compression (noise does not compress anyway).
+bool WriteNoisePng(const std::string& path, int side, std::uint32_t seed) {
+  FIBITMAP* bitmap = FreeImage_Allocate(side, side, 32);
+  if (!bitmap) return false;
+  std::mt19937 random(seed);
+  for (int y = 0; y < side; ++y) {
+    auto* line = reinterpret_cast<std::uint32_t*>(FreeImage_GetScanLine(bitmap, y));
+    for (int x = 0; x < side; ++x) line[x] = static_cast<std::uint32_t>(random()) | 0xFF000000u;
+  }
+  const bool saved = FreeImage_Save(FIF_PNG, bitmap, path.c_str(), PNG_Z_NO_COMPRESSION) != 0;
+  FreeImage_Unload(bitmap);
+  return saved;
+}
+
+// A GIF of a side x side screen without colour table and `frames` frames of
+// 0 x 0 without data (12 bytes each) at path.
+bool WriteEmptyFramesGif(const std::string& path, int side, int frames) {
+  std::string gif = "GIF89a";
+  gif += {static_cast<char>(side & 255), static_cast<char>(side >> 8), static_cast<char>(side & 255),
+          static_cast<char>(side >> 8), '\0', '\0', '\0'};
+  const std::string frame("\x2C\0\0\0\0\0\0\0\0\0\x02\0", 12);
+  gif.reserve(gif.size() + frame.size() * static_cast<std::size_t>(frames) + 1);
+  for (int i = 0; i < frames; ++i) gif += frame;
+  gif += '\x3B';
+  std::ofstream out(path, std::ios::binary);
+  out.write(gif.data(), static_cast<std::streamsize>(gif.size()));
+  return static_cast<bool>(out);
+}
+
+// The folder of the row's sources: a few distinct noise files and links
+// to them, so that writing them stays quick; every one is read on its own.
+bool WriteNoiseRow(const NoiseRow& row, int scale) {
+  const std::string folder = root() + "/noise-" + row.name;
+  std::filesystem::create_directories(folder);
+  constexpr int kDistinct = 4;
+  for (int i = 0; i < row.count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/n%03d.png", i);
+    const std::string path = folder + name;
+    if (i >= kDistinct) {
+      char first[32];
+      std::snprintf(first, sizeof first, "/n%03d.png", i % kDistinct);
+      std::filesystem::create_hard_link(folder + first, path);
+      continue;
+    }
+    const bool written = row.gifFrames > 0
+                             ? WriteEmptyFramesGif(path, row.side, row.gifFrames / (scale * scale))
+                             : WriteNoisePng(path, row.side / scale, 1000u + static_cast<std::uint32_t>(i));
+    if (!written) return false;
+  }
+  return true;
+}
+
+void RunNoiseRow(benchmark::State& state, const NoiseRow& row, int scale) {
+  const std::int64_t limit = kMakeByteBudget / (scale * scale);
+  const int pageSide = row.pageSide / scale;
+  const std::string folder = "noise-" + std::string(row.name);
+  const double bound = static_cast<double>(limit + 4 * std::int64_t{pageSide} * pageSide) / (1 << 20) + 64;
+  Report(
+      state, [&] { return MakeFolder(folder, pageSide, row.split, row.trim, limit, true) == row.outcome; },
+      "the make did not end with \"" + std::string(row.outcome) + "\"", bound);
+}
+
 }  // namespace
+
+// The makes of noise, at the scale asked for.
+bool RegisterNoiseRows() {
+  const int scale = NoiseScale();
+  for (const NoiseRow& row : kNoiseRows) {
+    if (!WriteNoiseRow(row, scale)) return false;
+    benchmark::RegisterBenchmark(("BM_NoiseMake/" + std::string(row.name)).c_str(),
+                                 [&row, scale](benchmark::State& state) { RunNoiseRow(state, row, scale); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+  }
+  return true;
+}
 
 // One case of each crafted shape alone and one of sixteen copies; for the
 // large PNGs of little content, their inflate alone beside.
@@ -376,7 +506,7 @@ int main(int argc, char** argv) {
   std::string folder = std::string(temporary && *temporary ? temporary : "/tmp") + "/make-memory-XXXXXX";
   if (!::mkdtemp(folder.data())) return 1;
   ornivel::root() = folder;
-  const bool written = ornivel::WriteFixtures();
+  const bool written = ornivel::WriteFixtures() && ornivel::RegisterNoiseRows();
   if (written) benchmark::RunSpecifiedBenchmarks();
   std::filesystem::remove_all(folder);
   benchmark::Shutdown();

@@ -3,9 +3,10 @@
 # every test, then runs the tests of the code that uses worker threads (the
 # debug log, the worker pool, the PNG encoder, the image loads, the make's
 # collector and page output) once more under ThreadSanitizer, then builds
-# every target with clang and without sanitizers and replays the image
-# decode corpus and test images in that build, then a short run of each fuzz
-# target (scripts/fuzz.sh --smoke). A failing test, a sanitizer finding, a
+# every target with clang and without sanitizers, replays the image decode
+# corpus and test images in that build and checks there that makes stay
+# within their memory budget as the process itself counts it, then a short
+# run of each fuzz target (scripts/fuzz.sh --smoke). A failing test, a sanitizer finding, a
 # warning of either compiler, an input that kills the plain build or a
 # broken fuzz target makes it exit non-zero.
 set -euo pipefail
@@ -55,5 +56,9 @@ cmake -S "$top" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPIL
   -DCMAKE_CXX_COMPILER=clang++ -DORNIVEL_FUZZ_REPLAY=ON -DORNIVEL_BENCH=ON
 cmake --build "$plain" --parallel
 "$plain/fuzz/replay_image_decode" "$top/fuzz/corpus/image_decode" "$top/tests/data/image"
+# The sanitizers' allocators hold memory of their own, so the make's
+# resident peak is asserted in this build: the real make within its budget
+# and one page, counted by the process itself.
+"$plain/tests/test_engine_exporters" --gtest_filter='Cases/NoiseWithinTheBudget.*'
 
 bash "$top/scripts/fuzz.sh" --smoke

@@ -1,15 +1,19 @@
 #include "engine/build/MakePipeline.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/build/MakePlan.h"
 #include "engine/build/MakeState.h"
 #include "engine/build/OutputNames.h"
 #include "engine/packer/CreatePacker.h"
@@ -23,8 +27,17 @@
 namespace ornivel {
 namespace {
 
-// The smallest page side BestFit tries.
-constexpr int kSmallestPageSide = 64;
+// glibc raises its threshold for mapping a buffer each time a mapped one is
+// freed; buffers below it come from per-thread heaps that keep what is
+// freed in them. The decodes and pages of many megabytes a make frees on its
+// workers would then stay resident long after the budget has them back: a
+// fixed threshold keeps every large buffer mapped, and unmapped when freed.
+void ReturnLargeBuffersWhenFreed() {
+#if defined(__GLIBC__)
+  static const bool fixed = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+  static_cast<void>(fixed);
+#endif
+}
 
 std::string InvalidSourcePath(const std::string& path) {
   return "Invalid source path '" + path + "'";
@@ -164,33 +177,6 @@ void TrimImages(TImportedImageList& images) {
   }
 }
 
-// The side a record's rectangle has once bled: its side after trimming and
-// the bleed on both edges, as Bleed grows its pixels.
-std::int64_t BledSide(int side, int bleeding) { return side + 2 * std::int64_t{std::max(bleeding, 0)}; }
-
-// A bled side as the packer takes it: one beyond the int range is given as
-// INT_MAX, which no page places either.
-int PackerSide(std::int64_t side) { return static_cast<int>(std::min<std::int64_t>(side, INT_MAX)); }
-
-// True when the record's pixels go onto a page: it has content, and pixels
-// or an origin to decode them from.
-bool TakesPlace(const TImportedImage& record) { return record.Area > 0 && (record.image || record.origin); }
-
-// The images by trimmed area, largest first, equal areas in list order.
-void SortByArea(TImportedImageList& images) {
-  std::stable_sort(images.begin(), images.end(), [](const auto& a, const auto& b) {
-    return CompareImagesByArea(*a, *b) > 0;
-  });
-}
-
-// The packer of a make of the atlas with the exporter (none when the name
-// has none): a format that describes one page only is packed with
-// splitting off.
-std::unique_ptr<QuorPacker> PackerFor(const TAtlas& atlas, const TExporter* exporter) {
-  const int canSplit = atlas.multiplePages && (!exporter || exporter->CanSplit()) ? 1 : 0;
-  return CreatePacker("maxrects", atlas.size, atlas.size, atlas.border, atlas.bleeding, atlas.spacing, canSplit, 0);
-}
-
 // Adds a rectangle for every image that takes a place, in list order: the
 // size of its bled pixels, or of its measured size bled when its pixels
 // come later.
@@ -206,38 +192,6 @@ void AddRects(QuorPacker& packer, const TImportedImageList& images, int bleeding
   }
 }
 
-// The layout that the measured sizes give, as PackAtlas will find it: the
-// bytes of one page and the records that take a place, in the order their
-// pages are composed (page by page, each in list order after sorting);
-// nullopt when they cannot be placed.
-struct TMeasuredLayout {
-  std::int64_t pageBytes = 0;
-  int pageCount = 0;
-  std::vector<TImportedImage*> byPage;
-};
-
-std::optional<TMeasuredLayout> LayoutOfMeasuredSizes(const TAtlas& atlas, const TImportedImageList& images) {
-  if (std::any_of(images.begin(), images.end(), [](const auto& record) { return record->tooLarge != 0; })) {
-    return std::nullopt;
-  }
-  TImportedImageList sorted = images;
-  SortByArea(sorted);
-  const std::unique_ptr<QuorPacker> packer = PackerFor(atlas, FindExporter(atlas.exporterName).get());
-  AddRects(*packer, sorted, atlas.bleeding);
-  if (!packer->BestFit(kSmallestPageSide, atlas.size)) return std::nullopt;
-  std::map<const TImportedImage*, int> sheets;
-  for (const auto& rect : packer->rects) sheets[static_cast<const TImportedImage*>(rect->extra)] = rect->sheet;
-  TMeasuredLayout layout;
-  layout.pageBytes = 4 * static_cast<std::int64_t>(packer->Width) * packer->Height;
-  layout.pageCount = packer->sheetTotal;
-  for (const auto& record : sorted) {
-    if (TakesPlace(*record)) layout.byPage.push_back(record.get());
-  }
-  std::stable_sort(layout.byPage.begin(), layout.byPage.end(),
-                   [&](const TImportedImage* a, const TImportedImage* b) { return sheets[a] < sheets[b]; });
-  return layout;
-}
-
 // True when bleeding alone makes an image too large for any page: the
 // layout then fails only after the bleed, whose own failure (a canvas beyond
 // any memory) comes first, so the image is decoded and bled as ever.
@@ -250,67 +204,39 @@ bool BleedingDecidesTheLayout(const TAtlas& atlas, const TImportedImageList& ima
   });
 }
 
-// The pages in work whose room the pixels kept for the pages leave free:
-// two, each of about twice a page's bytes (its pixels, and the decode of
-// the largest image it lacks).
-constexpr std::int64_t kPagesInWork = 2;
-
-// Decodes what the pages need once the measured sizes are known to fit:
-// the pixels of the records that take a place are kept, in the order of
-// their pages, while they leave room for the pages in work; the others are
-// only checked to decode and are decoded again by their page. Without a
-// layout (the make fails on it) nothing is decoded, unless the bleed
-// decides the layout; with forPages unset (the collection fails after
-// its files) every image is only checked. The copies kept while measuring
-// are let go. The index in importedImages of the first record whose image
-// gives none, or nullopt.
+// Plans the make once the measured sizes are known and decodes what the
+// plan keeps: the pixels of the records it keeps are kept (decoded now when
+// the measure did not keep them), the others only checked to decode and
+// decoded again by their page. Without a layout (the make fails on it)
+// nothing is decoded, unless the bleed decides the layout; with forPages
+// unset (the collection fails after its files) every image is only
+// checked. The copies kept while measuring are let go, each once its image
+// is decoded. The plan goes to makePlan(). The index in importedImages of
+// the first record whose image gives none, or nullopt.
 std::optional<std::size_t> DecodeForPages(const TAtlas& atlas, bool forPages, WorkerPool& pool,
                                           SharedBudget& budget) {
   TImportedImageList& images = importedImages();
-  const std::optional<TMeasuredLayout> layout =
-      forPages ? LayoutOfMeasuredSizes(atlas, images) : std::nullopt;
-  const bool decodes = !forPages || layout || BleedingDecidesTheLayout(atlas, images);
-  std::vector<bool> keep(images.size(), false);
-  if (forPages && decodes) {
-    std::vector<TImportedImage*> order;
-    if (layout) {
-      order = layout->byPage;
-    } else {
-      for (const auto& record : images) {
-        if (TakesPlace(*record)) order.push_back(record.get());
-      }
+  const bool bleedDecides = forPages && BleedingDecidesTheLayout(atlas, images);
+  auto plan = std::make_shared<TMakePlan>(
+      TMakePlan::ForCollection(atlas, images, forPages, bleedDecides, budget.Limit(), pool.ThreadCount()));
+  const bool decodes = !forPages || plan->Layout() || bleedDecides;
+  for (const auto& record : images) {
+    if (!record->origin) continue;
+    if (record->image && !plan->Keeps(record.get())) {
+      record->image.reset();
+      record->imageHold.Reset();
     }
-    const std::int64_t pages = layout ? std::min<std::int64_t>(layout->pageCount, kPagesInWork) : 0;
-    const std::int64_t room = budget.Limit() - (layout ? 2 * pages * layout->pageBytes : 0);
-    std::map<const TImportedImage*, bool> chosen;
-    std::int64_t used = 0;
-    for (TImportedImage* record : order) {
-      // Kept pixels are bled before the pack: they are counted as bled when
-      // they are known to fit; when only the bleed decides, as they are, so
-      // that the bleed is tried.
-      const int bleeding = layout ? atlas.bleeding : 0;
-      const std::int64_t width = BledSide(record->Width, bleeding);
-      const std::int64_t height = BledSide(record->Height, bleeding);
-      // Sides beyond any image (a bleed of no memory) fit no room.
-      const bool fits = width <= INT_MAX && height <= INT_MAX && 4 * width * height <= room - used;
-      const std::int64_t bytes = fits ? 4 * width * height : 0;
-      if (fits) used += bytes;
-      if (!fits && record->image && record->origin) {
-        record->image.reset();
-        record->imageHold.Reset();
-      }
-      chosen[record] = fits;
-    }
-    for (std::size_t i = 0; i < images.size(); ++i) keep[i] = chosen[images[i].get()];
+    if (!decodes || !plan->KeepsCopy(record.get())) record->origin->LetCopyGo();
   }
   std::vector<QuorDecodeTask> tasks;
   std::vector<std::size_t> recordOfTask;
   for (std::size_t i = 0; i < images.size() && decodes; ++i) {
     TImportedImage& record = *images[i];
     if (!record.origin || record.image || record.Area <= 0) continue;
-    tasks.push_back(QuorDecodeTask{record.origin, keep[i]});
+    tasks.push_back(QuorDecodeTask{record.origin, plan->Keeps(&record)});
     recordOfTask.push_back(i);
   }
+  makePlan() = std::move(plan);
   QuorDecodeBatch decoded = DecodeOrigins(tasks, pool, budget);
   for (std::size_t task = 0; task < decoded.images.size(); ++task) {
     TImportedImage& record = *images[recordOfTask[task]];
@@ -340,6 +266,7 @@ int CollectImages(std::string& message) {
   if (!SettleAtlasLeftovers(*atlas, message)) return 0;
   const TCollectionPlan plan = PlanCollection(*atlas);
   // Every byte the make holds from here on is counted on its budget.
+  ReturnLargeBuffersWhenFreed();
   auto budget = std::make_shared<SharedBudget>(makeByteLimit());
   makeBudget() = budget;
   // The files are read and measured on every core, then decoded as the
@@ -379,10 +306,8 @@ int PackAtlas(const TAtlas& atlas, std::string& message) {
     message = "No valid source paths specified";
     return 0;
   }
-  // Looked up first because a one-page format packs with splitting off; a
-  // name without an exporter fails only once the layout is found.
+  // A name without an exporter fails only once the layout is found.
   const std::shared_ptr<TExporter> exporter = FindExporter(atlas.exporterName);
-  std::unique_ptr<QuorPacker> packer = PackerFor(atlas, exporter.get());
 
   TImportedImageList& images = importedImages();
   if (atlas.trimImages) TrimImages(images);
@@ -404,12 +329,22 @@ int PackAtlas(const TAtlas& atlas, std::string& message) {
     }
   }
   SortByArea(images);
-  AddRects(*packer, images, atlas.bleeding);
+  // The collection found the layout already, from the sizes these images
+  // have now (none when they cannot be placed); images given otherwise, or
+  // packed again, are laid out here.
+  std::unique_ptr<QuorPacker> packer;
+  if (makePlan() && !makePlan()->LayoutTaken()) {
+    packer = makePlan()->TakeLayout();
+  } else {
+    packer = PackerForAtlas(atlas);
+    AddRects(*packer, images, atlas.bleeding);
+    if (!packer->BestFit(kSmallestPageSide, atlas.size)) packer.reset();
+  }
   // An image that no page can place was let go when it was collected; the
   // layout fails as it would with it.
   const bool tooLarge =
       std::any_of(images.begin(), images.end(), [](const auto& record) { return record->tooLarge != 0; });
-  if (tooLarge || !packer->BestFit(kSmallestPageSide, atlas.size)) {
+  if (tooLarge || !packer) {
     message = "Not enough space, increase the size!";
     return 0;
   }
@@ -444,6 +379,7 @@ void FreeImages() {
   TImportedImageList& images = importedImages();
   for (const auto& record : images) record->OnFree();
   images.clear();
+  makePlan().reset();
   makeBudget().reset();
 }
 

@@ -35,10 +35,11 @@ namespace ornivel {
 // The images are collected for a make of the current atlas, within its
 // budget (makeBudget, made here): every file is first read, checked and
 // measured (trimmed, when the atlas trims) without keeping its pixels, and
-// the layout of those sizes is found. When it cannot place them, nothing is
-// decoded (the pack then fails as it would); else every image is decoded,
-// its pixels kept in the order of their pages while they leave room for the
-// pages in work (the others are decoded again by their page). An image that
+// the make's plan is made from the layout of those sizes (makePlan,
+// MakePlan.h). When they cannot be placed, nothing is decoded (the pack then
+// fails as it would); else every image is decoded, its pixels kept where the
+// plan keeps them: in the order of their pages while they leave room for
+// the pages in work (the others are decoded again by their page). An image that
 // no page can place (a side, after trimming when the atlas trims, beyond the
 // largest page's usable side, bleeding aside) is measured and let go (a
 // record marked tooLarge); trimmed records are marked trimmedOnLoad.
@@ -52,8 +53,10 @@ int BuildAtlas(std::string& message);
 // Trims and bleeds importedImages as the atlas asks, orders them by trimmed
 // area (largest first, equal areas in collection order), places them on the
 // smallest square power-of-two page up to atlas.size and gives the layout to
-// the atlas's exporter. The exporter's SaveAtlas result, or 0 with the
-// message set; nothing is written before the exporter runs. An image that
+// the atlas's exporter; the layout is the one the collection's plan found
+// for the same sizes, when there is one not packed yet. The exporter's
+// SaveAtlas result, or 0 with the message set; nothing is written before the
+// exporter runs. An image that
 // cannot be bled (no memory for its larger canvas) keeps its pixels and
 // fails the make with "Unable to create image '<item name>'". A format that
 // describes one page only is packed with splitting off. A record that

@@ -2,7 +2,6 @@
 
 #include "engine/build/MakePipeline.h"
 #include "platform/state/ModuleState.h"
-#include "toolkit/image/ImageBatchLoad.h"
 
 namespace ornivel {
 
@@ -13,7 +12,8 @@ struct MakeModule {
   TImportedImageList importedImages;
   TExporterRegistry exporters;
   std::shared_ptr<SharedBudget> budget;
-  std::int64_t byteLimit = kDecodingByteBudget;
+  std::shared_ptr<TMakePlan> plan;
+  std::int64_t byteLimit = kMakeByteBudget;
 };
 
 MakeModule& Module() { return platform::ModuleState<MakeModule>(); }
@@ -28,6 +28,8 @@ TExporterRegistry& exporters() { return Module().exporters; }
 
 std::shared_ptr<SharedBudget>& makeBudget() { return Module().budget; }
 
+std::shared_ptr<TMakePlan>& makePlan() { return Module().plan; }
+
 std::int64_t& makeByteLimit() { return Module().byteLimit; }
 
 std::shared_ptr<TExporter> FindExporter(const std::string& name) {
@@ -40,7 +42,7 @@ void ResetMakeState() {
   currentAtlas().reset();
   FreeImages();
   exporters().clear();
-  makeByteLimit() = kDecodingByteBudget;
+  makeByteLimit() = kMakeByteBudget;
 }
 
 }  // namespace ornivel

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/build/MakePipeline.h"
+#include "engine/build/MakePlan.h"
 #include "engine/build/MakeState.h"
 #include "engine/packer/QuorPacker.h"
 #include "platform/state/ModuleState.h"
@@ -46,31 +47,8 @@ struct TComposedPage {
   std::string failure;
 };
 
-// How many pages are composed ahead of the one being saved: two, so one is
-// encoded while the other is composed or saved; of small pages as many as
-// give every worker about two bands of pixels.
-std::size_t PagesAhead(const QuorPacker& packer, const WorkerPool& pool) {
-  const std::size_t workers = std::max<std::size_t>(pool.ThreadCount(), 1);
-  const std::size_t pageBytes =
-      std::max<std::size_t>(4 * static_cast<std::size_t>(std::max(packer.Width, 1)) * std::max(packer.Height, 1), 1);
-  return std::max<std::size_t>(2, 2 * workers * kPngBandBytes / pageBytes);
-}
-
 // True when the item is pasted onto page `page`.
 bool IsPastedOn(const TImportedImage* item, int page) { return item && item->rect && IsPageItem(*item, page); }
-
-// The bytes page `page` holds while it is composed: its pixels, and the
-// decode and bleed (the grown canvas beside it) of the largest image it
-// lacks: they are decoded, pasted and let go one at a time.
-std::int64_t PageShareBytes(int page, const QuorPacker& packer, int bleeding) {
-  std::int64_t largest = 0;
-  for (const auto& item : importedImages()) {
-    if (!IsPastedOn(item.get(), page) || item->image || !item->origin) continue;
-    const std::int64_t bled = bleeding > 0 ? 4 * static_cast<std::int64_t>(item->rect->width) * item->rect->Height : 0;
-    largest = std::max(largest, item->origin->decodeBytes + bled);
-  }
-  return 4 * static_cast<std::int64_t>(packer.Width) * packer.Height + largest;
-}
 
 // Creates page `page`, pastes its items at their rectangles (decoding and
 // bleeding the images the make did not keep) and starts its encode. An
@@ -149,21 +127,29 @@ int WritePages(TAtlasOutput& output, const QuorPacker& packer, int pageCount, in
 
 int WritePages(TAtlasOutput& output, const QuorPacker& packer, int pageCount, int bleeding,
                TPageWriter& writer, TPageEncoder& encoder, std::string& message) {
-  // The make's budget, or one of its size for pages made outside a make.
+  // The make's budget and plan, or ones of its size for pages made outside
+  // a make.
   std::shared_ptr<SharedBudget> budget = makeBudget();
   if (!budget) budget = std::make_shared<SharedBudget>(makeByteLimit());
   // Declared before the pages, so it outlives every encode they start.
   WorkerPool pool(HardwareWorkerCount());
-  const std::size_t pagesAhead = PagesAhead(packer, pool);
+  std::shared_ptr<TMakePlan> plan = makePlan();
+  if (!plan) {
+    plan = std::make_shared<TMakePlan>(
+        TMakePlan::ForPages(packer, importedImages(), bleeding, budget->Limit(), pool.ThreadCount()));
+  }
+  const auto pagesInWork = static_cast<std::size_t>(plan->PagesInWork());
   std::deque<TComposedPage> ahead;
   int composed = 0;
   for (int page = 0; page < pageCount; ++page) {
-    // No page after one that cannot be created is ever needed. The next
-    // page waits for its share when it is the only one in work (it then
-    // goes beyond the budget rather than never), and a page ahead is begun
-    // only when its share fits in the budget now.
-    while (composed < pageCount && ahead.size() < pagesAhead && (ahead.empty() || ahead.back().image)) {
-      const std::int64_t bytes = PageShareBytes(composed, packer, bleeding);
+    // No page after one that cannot be created is ever needed. The plan
+    // leaves room for its pages in work beside what the make keeps. The
+    // next page waits for its share when it is the only one in work (alone,
+    // it may pass the budget rather than never go); a page ahead is begun
+    // only when its share fits now, as this thread gives back the shares of
+    // those before it.
+    while (composed < pageCount && ahead.size() < pagesInWork && (ahead.empty() || ahead.back().image)) {
+      const std::int64_t bytes = plan->PageShare(composed);
       BudgetShare share = ahead.empty() ? BudgetShare(*budget, bytes) : BudgetShare::TryTake(*budget, bytes);
       if (share.empty()) break;
       ahead.push_back(ComposePage(composed++, packer, bleeding, encoder, pool, std::move(share)));

@@ -83,11 +83,14 @@ TPageEncoder& BandedPngPages();
 // put in place before the output's Commit). An item whose image the make
 // did not keep is decoded again from its origin and bled by `bleeding`
 // first; every pasted image that has an origin is let go once its page is
-// composed. Pages are composed on the calling thread a few ahead of the one
-// being written and encoded side by side on every core, each holding its
-// share of the make's budget (makeBudget: its pixels and the decode of the
-// largest image it lacks) until it is written: a page ahead is begun only
-// when its share fits, so the make holds at most its budget and one page.
+// composed. Pages are composed on the calling thread as many ahead of the
+// one being written as the make's plan (makePlan, MakePlan.h; without one, a
+// plan of the packer's pages) has in work, and encoded side by side on
+// every core, each holding the plan's share of the make's budget (makeBudget:
+// its pixels, the decode of the largest image it lacks, its encode's work,
+// its output and the file joined from it) until it is written: the make
+// holds at most its budget, and a single page larger than the budget goes
+// alone.
 // The writer calls and the writes still come strictly in page order, each
 // page's BeginPage and items before its write, and nothing of a page after
 // the first failing one. 1 when every page was written. 0 at the first page

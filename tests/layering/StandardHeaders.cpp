@@ -125,6 +125,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <libintl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <latch>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -82,13 +83,10 @@ BatchRun RunInOrder(std::size_t count, WorkerPool& pool, const std::function<boo
   return run;
 }
 
-// Reserves bytes of room (used so far in `used`) when they fit in limit.
-bool Reserve(std::atomic<std::int64_t>& used, std::int64_t limit, std::int64_t bytes) {
-  std::int64_t known = used.load();
-  do {
-    if (known + bytes > limit) return false;
-  } while (!used.compare_exchange_weak(known, known + bytes));
-  return true;
+// The bytes a checked image holds: its copy as allocated and the walk's
+// table of GIF frames.
+std::int64_t HeldBytes(const CheckedImage& image) {
+  return static_cast<std::int64_t>(image.bytes.capacity() + image.gif.frames.capacity() * sizeof(GifFrameLayout));
 }
 
 bool IsWhole(const ContentRect& content, const ImageExtent& extent) {
@@ -123,37 +121,62 @@ struct MeasuredSlot {
   platform::BitmapHandle pixels;
 };
 
-// Room for the copies and small images a batch keeps, and what is taken.
-struct KeptRoom {
-  std::int64_t limit = 0;
-  std::atomic<std::int64_t> used{0};
-};
+// What the slots of a batch keep on the budget while it is measured, in the
+// order they were kept, so that a share that finds no room can take the
+// latest back. A slot is listed once its worker is done with it.
+class KeptOnMeasure {
+ public:
+  explicit KeptOnMeasure(std::size_t slots) { kept_.reserve(slots); }
 
-// Keeps pixels of use to the caller (content that fits its pages) on the
-// budget, when the batch has room for them.
-bool KeepPixels(MeasuredSlot& slot, platform::BitmapHandle pixels, BudgetShare& share, KeptRoom& kept) {
-  const std::int64_t bytes = 4 * static_cast<std::int64_t>(FreeImage_GetWidth(pixels.get())) *
-                             static_cast<std::int64_t>(FreeImage_GetHeight(pixels.get()));
-  if (!Reserve(kept.used, kept.limit, bytes)) return false;
-  slot.pixels = std::move(pixels);
-  slot.entry.imageHold = BudgetHold(share, bytes);
-  return true;
-}
+  // Holds the slot's pixels, or else the copy for its origin, on the budget
+  // out of its share, and lists the slot.
+  void Keep(MeasuredSlot& slot, std::optional<CheckedImage>& copy, BudgetShare& share) {
+    const std::lock_guard lock(mutex_);
+    if (slot.pixels) {
+      const std::int64_t bytes = 4 * static_cast<std::int64_t>(FreeImage_GetWidth(slot.pixels.get())) *
+                                 static_cast<std::int64_t>(FreeImage_GetHeight(slot.pixels.get()));
+      slot.entry.imageHold = BudgetHold(share, bytes);
+    } else if (copy && slot.entry.origin) {
+      QuorImageOrigin& origin = *slot.entry.origin;
+      origin.copyHold = BudgetHold(share, HeldBytes(*copy));
+      origin.copy = std::make_shared<const CheckedImage>(std::move(*copy));
+    } else {
+      return;
+    }
+    kept_.push_back(&slot);
+  }
+
+  // Lets the latest kept go, its bytes back on the budget; false when
+  // nothing is kept any more.
+  bool LetLatestGo() {
+    const std::lock_guard lock(mutex_);
+    if (kept_.empty()) return false;
+    MeasuredSlot& slot = *kept_.back();
+    kept_.pop_back();
+    slot.pixels.reset();
+    slot.entry.imageHold.Reset();
+    if (slot.entry.origin) slot.entry.origin->LetCopyGo();
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<MeasuredSlot*> kept_;
+};
 
 // Checks and measures one file into its slot, keeping what the rule asks;
 // false when the file gives no image.
 bool MeasureInto(MeasuredSlot& slot, const std::string& path, const QuorImageKeepRule& rule,
-                 SharedBudget& budget, KeptRoom& kept) {
+                 SharedBudget& budget, KeptOnMeasure& kept) {
   ImageInput input;
   if (!input.Open(path)) return false;
   // The copy the reader builds is at most the file, and a share of the
   // whole budget already runs alone.
   BudgetShare share(budget, static_cast<std::int64_t>(std::min<std::uint64_t>(
                                 input.Left(), static_cast<std::uint64_t>(budget.Limit()))));
-  std::optional<CheckedImage> checked = CheckImage(input);
+  std::optional<CheckedImage> checked = CheckImage(input, &share);
   if (!checked || checked->frames() == 0) return false;
-  const std::int64_t copyBytes = static_cast<std::int64_t>(checked->bytes.size());
-  share.Resize(copyBytes);
+  share.Resize(HeldBytes(*checked));
   // An image that is trimmed is read whole by the measure, whose decode
   // judges its data on the way; any other is judged now, its pixels unread.
   const bool trims = rule.trimEdges && checked->mayBeTransparent;
@@ -191,7 +214,7 @@ bool MeasureInto(MeasuredSlot& slot, const std::string& path, const QuorImageKee
                                          : CopyRect(whole.get(), content.x, content.y, content.x + content.width,
                                                     content.y + content.height);
         if (!cut) return false;
-        KeepPixels(slot, std::move(cut), share, kept);
+        slot.pixels = std::move(cut);
       }
     } else {
       share.Resize(MeasureContentBytes(*checked, kKeptOnMeasureBytes));
@@ -199,9 +222,7 @@ bool MeasureInto(MeasuredSlot& slot, const std::string& path, const QuorImageKee
       if (!measured) return false;
       entry.trim = measured->trim;
       const ContentRect content = ContentRectOf(*entry.trim, entry.width, entry.height);
-      if (measured->pixels && ofUse(content.width, content.height)) {
-        KeepPixels(slot, std::move(measured->pixels), share, kept);
-      }
+      if (measured->pixels && ofUse(content.width, content.height)) slot.pixels = std::move(measured->pixels);
     }
     origin->decodes = true;
     origin->content = ContentRectOf(*entry.trim, entry.width, entry.height);
@@ -211,11 +232,8 @@ bool MeasureInto(MeasuredSlot& slot, const std::string& path, const QuorImageKee
   }
   origin->decodeBytes = DecodeRectBytes(*checked, origin->content.width, origin->content.height);
   origin->checkBytes = MeasureEdgesBytes(*checked);
-  if (!slot.pixels && Reserve(kept.used, kept.limit, copyBytes)) {
-    origin->copyHold = BudgetHold(share, copyBytes);
-    origin->copy = std::make_shared<const CheckedImage>(std::move(*checked));
-  }
   entry.origin = std::move(origin);
+  kept.Keep(slot, checked, share);
   return true;
 }
 
@@ -234,11 +252,12 @@ QuorImageBatch MeasureImageFiles(const std::vector<std::string>& paths, WorkerPo
   // reads that registry, and each decode works on bitmaps of its own.
   SetupImageToolKitModule();
   std::vector<MeasuredSlot> slots(paths.size());
-  KeptRoom kept;
-  kept.limit = budget.Limit() / 4;
+  KeptOnMeasure kept(paths.size());
+  budget.SetReclaimer([&] { return kept.LetLatestGo(); });
   const BatchRun run = RunInOrder(
       paths.size(), pool, [&](std::size_t index) { return MeasureInto(slots[index], paths[index], rule, budget, kept); },
       [&](std::size_t index) { slots[index] = MeasuredSlot(); });
+  budget.SetReclaimer({});
 
   QuorImageBatch batch;
   batch.firstFailure = run.firstFailure;
@@ -262,14 +281,21 @@ QuorDecodeBatch DecodeOrigins(const std::vector<QuorDecodeTask>& tasks, WorkerPo
     const QuorDecodeTask& task = tasks[index];
     const QuorImageOrigin& origin = *task.origin;
     if (!task.keep && origin.decodes) return true;
-    BudgetShare share(budget, task.keep ? origin.decodeBytes : origin.checkBytes);
-    const std::shared_ptr<const CheckedImage> copy = CopyOf(origin);
-    if (!copy) return false;
-    if (!task.keep) return MeasureTransparentEdges(*copy).has_value();
-    slots[index].pixels = DecodeCheckedRect(*copy, origin.content);
-    if (!slots[index].pixels) return false;
-    slots[index].hold = BudgetHold(share, origin.PixelBytes());
-    return true;
+    // The copy kept is counted already, by its hold.
+    BudgetShare share(budget, (task.keep ? origin.decodeBytes : origin.checkBytes) - origin.copyHold.count());
+    std::shared_ptr<const CheckedImage> copy = CopyOf(origin);
+    bool worked = false;
+    if (copy && !task.keep) {
+      worked = MeasureTransparentEdges(*copy).has_value();
+    } else if (copy) {
+      slots[index].pixels = DecodeCheckedRect(*copy, origin.content);
+      worked = slots[index].pixels != nullptr;
+      if (worked) slots[index].hold = BudgetHold(share, origin.PixelBytes());
+    }
+    // No later step needs the copy.
+    copy.reset();
+    task.origin->LetCopyGo();
+    return worked;
   };
   const BatchRun run = RunInOrder(tasks.size(), pool, work, [&](std::size_t index) { slots[index] = DecodedSlot(); });
 

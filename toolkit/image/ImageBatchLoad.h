@@ -6,7 +6,8 @@
 // images the caller keeps (or only checks that they decode), and
 // DecodeOriginAgain gives the pixels of one image later, from the same bytes.
 // Every byte these steps hold, the checked copies included, is counted on
-// the caller's SharedBudget from the moment a file is read. The images come
+// the caller's SharedBudget from the moment a file is read; how large that
+// budget is and what is kept for later is the caller's plan. The images come
 // back in the order of their paths, up to the first file that gives none,
 // as loading them one by one would give them. Toolkits are made, the module
 // set up and the debug log written on the calling thread only. Loading one
@@ -27,12 +28,6 @@
 #include "toolkit/parallel/WorkerPool.h"
 
 namespace ornivel {
-
-// The memory a make holds at one time at most, by what the decode states
-// of each of its decodes (DecodeImageBytes and the like: the checked copy,
-// the depth the library decodes to and the conversion to 32 bits included),
-// plus the 32-bit pixels it keeps and the pages it composes.
-inline constexpr std::int64_t kDecodingByteBudget = std::int64_t{1} << 30;
 
 // Which images a batch keeps. An image wider or higher than largestSide is of
 // no use to the caller: it is measured by its reader (a file that its
@@ -106,9 +101,12 @@ struct QuorImageBatch {
 // Reads, checks and measures each path as LoadImageToolKit(path, 0, 0)
 // would load it (unshared, frame 0), keeping what the rule asks. Each file
 // takes its share of the budget before it is read (its size, at most the
-// whole budget) and holds its copy's bytes until it is done; copies and
-// small images are kept for DecodeOrigins while they take no more than a
-// quarter of the budget. The lines the steps log reach DebugLog here, in
+// whole budget) and holds its copy's bytes until it is done; the copy of an
+// image of use, or the pixels of a small one decoded to be measured, stay
+// held on the budget for DecodeOrigins. While the files are measured the
+// budget may take them back (SharedBudget::SetReclaimer): a share that
+// finds no room beside them lets the latest kept go, and its image is read
+// or decoded again later. The budget has no other reclaimer meanwhile. The lines the steps log reach DebugLog here, in
 // path order, for the paths up to the first failure. Files after a failure
 // that a worker has not started are not read at all.
 QuorImageBatch MeasureImageFiles(const std::vector<std::string>& paths, WorkerPool& pool,
@@ -138,8 +136,11 @@ struct QuorDecodeBatch {
 };
 
 // Decodes the tasks side by side, each within its share of the budget
-// (decodeBytes, or checkBytes for a check), from the kept copy or the file
-// read again. Logs and failures as MeasureImageFiles.
+// (decodeBytes, or checkBytes for a check, less the bytes of its copy held
+// already), from the kept copy or the file read again; each task lets its
+// origin's copy go once it is done. The caller leaves room beside what it
+// holds for the largest of those shares. Logs and failures as
+// MeasureImageFiles.
 QuorDecodeBatch DecodeOrigins(const std::vector<QuorDecodeTask>& tasks, WorkerPool& pool, SharedBudget& budget);
 
 // The pixels of the origin's content decoded again on the calling thread,

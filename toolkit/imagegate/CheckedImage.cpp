@@ -29,7 +29,7 @@ bool CheckedImage::composed() const {
   return gif.frames.front().width == 0 || gif.frames.front().height == 0;
 }
 
-std::optional<CheckedImage> CheckImage(ImageInput& input) {
+std::optional<CheckedImage> CheckImage(ImageInput& input, BudgetShare* growth) {
   // Every format's signature fits the first block read.
   switch (DecodableFormatOf(input.Ahead())) {
     case DecodableFormat::Png:
@@ -37,7 +37,7 @@ std::optional<CheckedImage> CheckImage(ImageInput& input) {
     case DecodableFormat::Jpeg:
       return CheckJpeg(input);
     case DecodableFormat::Gif:
-      return CheckGif(input);
+      return CheckGif(input, growth);
     case DecodableFormat::None:
       break;
   }

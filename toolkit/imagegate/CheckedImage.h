@@ -19,6 +19,7 @@
 
 namespace ornivel {
 
+class BudgetShare;
 class ImageInput;
 
 // Images wider or taller than this, or with more pixels than
@@ -86,8 +87,10 @@ struct CheckedImage {
 // size beyond the limits, a structure the library would not decode as
 // checked, or work beyond the readers' bounds. Whether the data the
 // structure holds are whole (a PNG's image data inflate to what its header
-// promises, a JPEG's scans cover its frame) is the decode's verdict.
-std::optional<CheckedImage> CheckImage(ImageInput& input);
+// promises, a JPEG's scans cover its frame) is the decode's verdict. With
+// growth given, the walk's own tables (a GIF's frames) are counted on that
+// share while they grow.
+std::optional<CheckedImage> CheckImage(ImageInput& input, BudgetShare* growth = nullptr);
 
 // CheckImage over the regular file at path, opened under exactly that name;
 // nothing as well when it cannot be opened or is no regular file.

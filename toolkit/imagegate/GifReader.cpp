@@ -6,6 +6,7 @@
 #include "platform/bytes/ByteOrder.h"
 #include "toolkit/imagegate/CheckedImage.h"
 #include "toolkit/imagegate/ImageInput.h"
+#include "toolkit/parallel/SharedBudget.h"
 
 namespace ornivel {
 
@@ -25,7 +26,8 @@ std::uint32_t Short(std::string_view bytes, std::size_t at) {
 
 class GifWalk {
  public:
-  GifWalk(ImageInput& input, CheckedImage& image) : input_(input), image_(image), gif_(image.gif) {}
+  GifWalk(ImageInput& input, CheckedImage& image, BudgetShare* growth)
+      : input_(input), image_(image), gif_(image.gif), growth_(growth) {}
 
   bool Run() {
     std::string& copy = image_.bytes;
@@ -112,8 +114,19 @@ class GifWalk {
     const std::uint64_t pixels = std::uint64_t{frame.width} * frame.height;
     if (!SubBlocks(&copy, kLongestFrameDataBase + 4 * pixels)) return false;
     frame.imageEnd = copy.size();
+    if (growth_ && gif_.frames.size() == gif_.frames.capacity()) GrowTable();
     gif_.frames.push_back(frame);
     return true;
+  }
+
+  // Doubles the table of frames, its bytes on the growth share: the new
+  // table's beside the old one while it is moved, then the new one's alone.
+  void GrowTable() {
+    const std::size_t before = gif_.frames.capacity();
+    const std::size_t after = std::max<std::size_t>(2 * before, 64);
+    growth_->Resize(growth_->count() + static_cast<std::int64_t>(after * sizeof(GifFrameLayout)));
+    gif_.frames.reserve(after);
+    growth_->Resize(growth_->count() - static_cast<std::int64_t>(before * sizeof(GifFrameLayout)));
   }
 
   // Even an encoder that clears its table at every pixel makes no more than
@@ -123,6 +136,7 @@ class GifWalk {
   ImageInput& input_;
   CheckedImage& image_;
   GifStructure& gif_;
+  BudgetShare* growth_;
   int globalBits_ = 0;
 };
 
@@ -146,10 +160,10 @@ int GifFrameBitsPerPixel(const GifFrameLayout& frame) {
   return frame.tableBits <= 4 ? 4 : 8;
 }
 
-std::optional<CheckedImage> CheckGif(ImageInput& input) {
+std::optional<CheckedImage> CheckGif(ImageInput& input, BudgetShare* growth) {
   CheckedImage image;
   image.format = DecodableFormat::Gif;
-  if (!GifWalk(input, image).Run() || !SizesDecodable(image.gif)) return std::nullopt;
+  if (!GifWalk(input, image, growth).Run() || !SizesDecodable(image.gif)) return std::nullopt;
   const GifStructure& gif = image.gif;
   if (gif.frames.empty() || image.composed()) {
     image.extent = ImageExtent{gif.screenWidth, gif.screenHeight};

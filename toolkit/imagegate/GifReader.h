@@ -14,6 +14,7 @@
 
 namespace ornivel {
 
+class BudgetShare;
 class ImageInput;
 struct CheckedImage;
 
@@ -65,7 +66,9 @@ int GifFrameBitsPerPixel(const GifFrameLayout& frame);
 // frame may reach below the screen: its rows there are not composed), a
 // frame's LZW code size is above 8 bits,
 // or its image data are longer than any
-// encoder makes of its pixels.
-std::optional<CheckedImage> CheckGif(ImageInput& input);
+// encoder makes of its pixels. With growth given, the table of frames is
+// counted on that share as it grows (the share grows by its bytes before
+// it does).
+std::optional<CheckedImage> CheckGif(ImageInput& input, BudgetShare* growth = nullptr);
 
 }  // namespace ornivel

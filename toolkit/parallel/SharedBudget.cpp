@@ -5,16 +5,29 @@
 
 namespace ornivel {
 
-bool SharedBudget::MayTake(std::int64_t count) const {
-  return count <= limit_ - taken_ || taken_ - held_ == waiting_;
+void SharedBudget::Count(std::int64_t count) {
+  taken_ += count;
+  peak_ = std::max(peak_, taken_);
 }
 
 void SharedBudget::WaitAndTake(std::unique_lock<std::mutex>& lock, std::int64_t owned, std::int64_t count) {
   waiting_ += owned;
-  freed_.wait(lock, [&] { return MayTake(count); });
+  for (;;) {
+    // Every unit taken belongs to a waiting caller: none could come back.
+    if (count <= limit_ - taken_ || taken_ == waiting_) break;
+    if (reclaim_ && !reclaiming_ && held_ > 0 && taken_ - held_ == waiting_) {
+      reclaiming_ = true;
+      lock.unlock();
+      const bool reclaimed = reclaim_();
+      lock.lock();
+      reclaiming_ = false;
+      // What was let go woke the others already (GiveHeld).
+      if (reclaimed) continue;
+    }
+    freed_.wait(lock);
+  }
   waiting_ -= owned;
-  taken_ += count;
-  peak_ = std::max(peak_, taken_);
+  Count(count);
 }
 
 void SharedBudget::Take(std::int64_t count) { Grow(0, count); }
@@ -23,8 +36,7 @@ bool SharedBudget::TryTake(std::int64_t count) {
   if (count <= 0) return true;
   const std::lock_guard lock(mutex_);
   if (count > limit_ - taken_) return false;
-  taken_ += count;
-  peak_ = std::max(peak_, taken_);
+  Count(count);
   return true;
 }
 
@@ -50,8 +62,15 @@ void SharedBudget::Hold(std::int64_t count) {
     const std::lock_guard lock(mutex_);
     held_ += count;
   }
-  // Fewer units in flight: waiters may now be all that is in flight.
+  // Fewer units in flight: a waiter may now find held units to reclaim.
   freed_.notify_all();
+}
+
+void SharedBudget::AddHeld(std::int64_t count) {
+  if (count <= 0) return;
+  const std::lock_guard lock(mutex_);
+  held_ += count;
+  Count(count);
 }
 
 void SharedBudget::GiveHeld(std::int64_t count) {
@@ -62,6 +81,11 @@ void SharedBudget::GiveHeld(std::int64_t count) {
     taken_ -= count;
   }
   freed_.notify_all();
+}
+
+void SharedBudget::SetReclaimer(std::function<bool()> reclaim) {
+  const std::lock_guard lock(mutex_);
+  reclaim_ = std::move(reclaim);
 }
 
 std::int64_t SharedBudget::Peak() const {
@@ -141,8 +165,7 @@ BudgetHold& BudgetHold::operator=(BudgetHold&& other) noexcept {
 
 void BudgetHold::Add(std::int64_t extra) {
   if (!budget_ || extra <= 0) return;
-  budget_->Take(extra);
-  budget_->Hold(extra);
+  budget_->AddHeld(extra);
   count_ += extra;
 }
 

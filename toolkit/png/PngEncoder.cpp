@@ -28,6 +28,20 @@ constexpr std::size_t kMaxChunkData = std::size_t{1} << 30;
 // The zlib header of a level 6 stream with a 32 KiB window.
 constexpr char kZlibHeader[2] = {'\x78', '\x9C'};
 
+// The rows of each band for an image of lineBytes filtered bytes a row.
+std::size_t RowsPerBand(std::size_t lineBytes, std::size_t bandBytes) {
+  const std::size_t targetBytes = std::max(bandBytes, kWindowBytes);
+  return targetBytes / lineBytes + (targetBytes % lineBytes != 0 ? 1 : 0);
+}
+
+// The rows before a band filtered again for its dictionary, at most.
+std::size_t DictionaryRows(std::size_t lineBytes) { return (kWindowBytes + lineBytes - 1) / lineBytes; }
+
+// zlib's deflate state at level 6, a 32 KiB window and memory level 8: the
+// window twice, the hash chains and the pending buffer, with room for its
+// own bookkeeping.
+constexpr std::int64_t kDeflateStateBytes = (std::int64_t{1} << 17) + (std::int64_t{1} << 17) + (std::int64_t{1} << 16);
+
 struct Band {
   int firstRow = 0;
   int endRow = 0;
@@ -106,8 +120,8 @@ class RawDeflater {
 void EncodeBand(const BgraPixels& pixels, Band& band, bool lastBand) noexcept {
   try {
     const std::size_t lineBytes = PngFilteredLineBytes(pixels.width);
-    const int dictionaryRows = static_cast<int>(std::min<std::size_t>(
-        static_cast<std::size_t>(band.firstRow), (kWindowBytes + lineBytes - 1) / lineBytes));
+    const int dictionaryRows =
+        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(band.firstRow), DictionaryRows(lineBytes)));
     const int firstFiltered = band.firstRow - dictionaryRows;
     std::vector<std::uint8_t> filtered(static_cast<std::size_t>(band.endRow - firstFiltered) * lineBytes);
     FilterPngRows(pixels, firstFiltered, band.endRow, filtered.data());
@@ -185,9 +199,7 @@ struct PngEncoding::State {
 PngEncoding::PngEncoding(const BgraPixels& pixels, WorkerPool& pool, std::size_t bandBytes) {
   const bool isImage = pixels.topRow != nullptr && pixels.width >= 1 && pixels.height >= 1;
   if (!isImage) return;
-  const std::size_t lineBytes = PngFilteredLineBytes(pixels.width);
-  const std::size_t targetBytes = std::max(bandBytes, kWindowBytes);
-  const std::size_t rowsPerBand = targetBytes / lineBytes + (targetBytes % lineBytes != 0 ? 1 : 0);
+  const std::size_t rowsPerBand = RowsPerBand(PngFilteredLineBytes(pixels.width), bandBytes);
   const std::size_t rows = static_cast<std::size_t>(pixels.height);
   const std::size_t bandCount = rowsPerBand >= rows ? 1 : (rows + rowsPerBand - 1) / rowsPerBand;
   state_ = std::make_unique<State>(bandCount);
@@ -246,6 +258,36 @@ std::optional<std::string> PngEncoding::Finish() {
   AppendChunks(file, "IEND", {});
   state_.reset();
   return file;
+}
+
+std::int64_t PngFileBound(int width, int height, std::size_t bandBytes) {
+  if (width < 1 || height < 1) return 0;
+  const std::size_t lineBytes = PngFilteredLineBytes(width);
+  const std::size_t rowsPerBand = RowsPerBand(lineBytes, bandBytes);
+  const auto rows = static_cast<std::size_t>(height);
+  const std::size_t bands = (rows + rowsPerBand - 1) / rowsPerBand;
+  std::int64_t bound = static_cast<std::int64_t>(kPngSignature.size()) + 25 + 12 + sizeof kZlibHeader + 4;
+  for (std::size_t band = 0; band < bands; ++band) {
+    const std::size_t bandRows = std::min(rowsPerBand, rows - band * rowsPerBand);
+    // Stored blocks at worst, the sync flush's empty block, and the last
+    // output piece, which is allocated whole before it is cut to size.
+    bound += static_cast<std::int64_t>(compressBound(static_cast<uLong>(bandRows * lineBytes))) + 5 +
+             static_cast<std::int64_t>(kOutputPiece);
+  }
+  const std::int64_t chunks = bound / static_cast<std::int64_t>(kMaxChunkData) + 1;
+  return bound + 12 * chunks;
+}
+
+std::int64_t PngEncodeWorkBytes(int width, int height, std::size_t workers, std::size_t bandBytes) {
+  if (width < 1 || height < 1) return 0;
+  const std::size_t lineBytes = PngFilteredLineBytes(width);
+  const std::size_t rowsPerBand = RowsPerBand(lineBytes, bandBytes);
+  const std::size_t bands = (static_cast<std::size_t>(height) + rowsPerBand - 1) / rowsPerBand;
+  const auto running = static_cast<std::int64_t>(std::min(std::max<std::size_t>(workers, 1), bands));
+  const auto rows = static_cast<std::size_t>(height);
+  const std::size_t bandRows = std::min(rowsPerBand, rows) + std::min(DictionaryRows(lineBytes), rows);
+  const std::int64_t bandWork = static_cast<std::int64_t>(bandRows * lineBytes) + kDeflateStateBytes;
+  return running * bandWork;
 }
 
 std::optional<std::string> EncodePng(const BgraPixels& pixels, WorkerPool& pool) {

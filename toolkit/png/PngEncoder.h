@@ -50,6 +50,18 @@ class PngEncoding {
   std::unique_ptr<State> state_;
 };
 
+// The most bytes the encoded file of a width x height image can take, and
+// so the most the deflated pieces of its bands take together: whatever its
+// pixels (noise does not compress), with the zlib and chunk framing.
+std::int64_t PngFileBound(int width, int height, std::size_t bandBytes = kPngBandBytes);
+
+// What the bands of a width x height image hold while at most `workers` of
+// them are encoded at a time, beside their output: each one's filtered rows,
+// the rows before it filtered again for its dictionary, and zlib's deflate
+// state. An encoding holds this and its output, and while Finish joins the
+// file, the file beside the pieces: at most twice PngFileBound.
+std::int64_t PngEncodeWorkBytes(int width, int height, std::size_t workers, std::size_t bandBytes = kPngBandBytes);
+
 // PngEncoding(pixels, pool).Finish().
 std::optional<std::string> EncodePng(const BgraPixels& pixels, WorkerPool& pool);
 

@@ -3,7 +3,9 @@
 // whose budget cannot keep its images decodes them again page by page and
 // writes the very files a make that keeps them writes, never holding more
 // than its budget and one page, and a file changed between its measure and
-// its page fails the make.
+// its page fails the make; and makes of noise images on a small budget,
+// whose pages compress to their own size, keep both the budget's count and
+// the process's own peak within the budget and one page.
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +13,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <fstream>
 #include <optional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +27,6 @@
 #include "tests/engine/build/MakeFixture.h"
 #include "tests/engine/exporters/RealMakeFixture.h"
 #include "tests/support/TempDir.h"
-#include "toolkit/image/ImageBatchLoad.h"
 #include "toolkit/imagedecode/ImageDecode.h"
 #include "toolkit/imagegate/CheckedImage.h"
 
@@ -104,6 +108,7 @@ TEST_P(PagesWithinTheBudget, DecodeAgainWhatTheyCannotKeepAndWriteTheSameFiles) 
   atlas->size = 128;
   atlas->trimImages = c.trim;
   atlas->bleeding = c.bleeding;
+  std::int64_t largestPage = 0;
   const auto makeInto = [&](const std::string& folder, std::int64_t limit, bool& keptAll, std::int64_t& peak) {
     std::filesystem::create_directories(dir.File(folder));
     atlas->destinationPath = dir.File(folder + "/atlas." + c.extension);
@@ -114,28 +119,23 @@ TEST_P(PagesWithinTheBudget, DecodeAgainWhatTheyCannotKeepAndWriteTheSameFiles) 
                           [](const auto& record) { return record->image != nullptr; });
     EXPECT_EQ(BuildAtlas(message), 1) << message;
     peak = makeBudget()->Peak();
+    largestPage = makePlan()->LargestPageShare();
     FreeImages();
   };
   bool keptAll = false;
   std::int64_t peak = 0;
-  makeInto("kept", kDecodingByteBudget, keptAll, peak);
+  makeInto("kept", kMakeByteBudget, keptAll, peak);
   EXPECT_TRUE(keptAll);
 
   // A budget smaller than two pages keeps nothing: every page decodes its
-  // images again, one at a time.
+  // images again, one at a time. A page with its encode is then more than
+  // the budget: each goes alone, holding its share and nothing beside it.
   const std::int64_t pageBytes = 4 * 128 * 128;
   const std::int64_t limit = pageBytes + pageBytes / 2;
   makeInto("again", limit, keptAll, peak);
   EXPECT_FALSE(keptAll);
-  std::int64_t largestDecode = 0;
-  for (const std::string& path : paths) {
-    const std::optional<CheckedImage> checked = CheckImageFile(path);
-    ASSERT_TRUE(checked);
-    const std::int64_t bled = 4 * (checked->extent.width + 2 * c.bleeding) * (checked->extent.height + 2 * c.bleeding);
-    largestDecode =
-        std::max(largestDecode, DecodeRectBytes(*checked, checked->extent.width, checked->extent.height) + bled);
-  }
-  EXPECT_LE(peak, limit + pageBytes + largestDecode) << "the budget and one page at most";
+  EXPECT_GT(largestPage, limit);
+  EXPECT_LE(peak, largestPage) << "one page at a time";
   const auto kept = OutputFiles(dir.File("kept"));
   EXPECT_GE(kept.size(), 3u) << "pages and a description";
   EXPECT_EQ(OutputFiles(dir.File("again")), kept);
@@ -163,7 +163,7 @@ TEST_F(MakeMemory, AFileChangedBetweenItsMeasureAndItsPageFailsTheMake) {
       {"OtherSize", 1, test::PatternImage(20, 30, 1), "Failed: Couldn't open source path '%'"},
       {"SameBytesAgain", 1, before, "Success!"},
       // Kept by the make, its pixels are those measured.
-      {"KeptWhileChanged", kDecodingByteBudget, test::PatternImage(30, 20, 2), "Success!"},
+      {"KeptWhileChanged", kMakeByteBudget, test::PatternImage(30, 20, 2), "Success!"},
   };
   for (const ChangeCase& c : cases) {
     std::filesystem::remove_all(dir.File("src"));
@@ -187,6 +187,130 @@ TEST_F(MakeMemory, AFileChangedBetweenItsMeasureAndItsPageFailsTheMake) {
     EXPECT_EQ(page->At(35, 25), before.At(29, 19)) << c.name;
   }
 }
+
+// The process's resident memory (VmRSS) or its high-water mark since the
+// last reset (VmHWM), in bytes; -1 when /proc does not tell.
+std::int64_t ResidentBytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with(field + ":")) continue;
+    std::istringstream value(line.substr(field.size() + 1));
+    std::int64_t kiB = -1;
+    value >> kiB;
+    return kiB < 0 ? -1 : kiB * 1024;
+  }
+  return -1;
+}
+
+// Sets the high-water mark back to the memory resident now.
+bool ResetResidentPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+// The allocators of the sanitizers keep freed memory aside and map shadow
+// memory beside every allocation: the process's own peak says nothing of
+// the make's there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kResidentPeakTellsTheMake = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kResidentPeakTellsTheMake = false;
+#else
+constexpr bool kResidentPeakTellsTheMake = true;
+#endif
+#else
+constexpr bool kResidentPeakTellsTheMake = true;
+#endif
+
+struct NoiseCase {
+  const char* name;
+  int sources;
+  // The side of each source and the page.
+  int side;
+  int pageSide;
+  int trim;
+  int split;
+  std::int64_t limit;
+  const char* outcome;
+  // Sources of GIF content under a .png name instead: a screen of side x
+  // side and this many frames of 0 x 0 without data, 12 bytes each.
+  int gifFrames = 0;
+  // What a share that grows may pass the budget by once every other share
+  // waits too: the largest step a walk's table grows by.
+  std::int64_t growthStep = 0;
+};
+
+// A GIF of a side x side screen, no colour table, and `frames` empty
+// frames: an image descriptor of 0 x 0, an LZW code size and no data.
+std::string GifOfEmptyFrames(int side, int frames) {
+  std::string gif = "GIF89a";
+  gif += {static_cast<char>(side & 255), static_cast<char>(side >> 8), static_cast<char>(side & 255),
+          static_cast<char>(side >> 8), '\0', '\0', '\0'};
+  const std::string frame("\x2C\0\0\0\0\0\0\0\0\0\x02\0", 12);
+  for (int i = 0; i < frames; ++i) gif += frame;
+  gif += '\x3B';
+  return gif;
+}
+
+class NoiseWithinTheBudget : public MakeMemory, public ::testing::WithParamInterface<NoiseCase> {};
+
+TEST_P(NoiseWithinTheBudget, HoldsNoMoreThanTheBudgetAndOnePage) {
+  const NoiseCase& c = GetParam();
+  // Opaque noise inside a transparent margin of 2: trimming has edges to
+  // cut, and neither the sources nor the pages compress.
+  std::mt19937 random(20261216u);
+  std::filesystem::create_directories(dir.File("src"));
+  for (int i = 0; i < c.sources; ++i) {
+    const std::string name = "src/n" + std::to_string(100 + i) + ".png";
+    if (c.gifFrames > 0) {
+      ASSERT_TRUE(platform::WriteWholeFile(dir.File(name), GifOfEmptyFrames(c.side, c.gifFrames)));
+      continue;
+    }
+    const test::TestImage noise = test::MakeImage(c.side, c.side, [&](int x, int y) {
+      if (x < 2 || y < 2 || x >= c.side - 2 || y >= c.side - 2) return test::Argb(0, 0, 0, 0);
+      return static_cast<std::uint32_t>(random()) | 0xFF000000u;
+    });
+    // Stored: deflating noise would only take the test's time.
+    ASSERT_FALSE(test::WritePngFile(dir.File(name), noise, PNG_Z_NO_COMPRESSION).empty());
+  }
+  atlas->size = c.pageSide;
+  atlas->trimImages = c.trim;
+  atlas->multiplePages = c.split;
+  makeByteLimit() = c.limit;
+  const std::int64_t pageBytes = std::int64_t{4} * c.pageSide * c.pageSide;
+
+  ASSERT_TRUE(ResetResidentPeak());
+  const std::int64_t before = ResidentBytes("VmRSS");
+  ASSERT_GT(before, 0);
+  std::string message;
+  if (CollectImages(message)) BuildAtlas(message);
+  const std::int64_t growth = ResidentBytes("VmHWM") - before;
+  ASSERT_TRUE(makeBudget());
+  const std::int64_t peak = makeBudget()->Peak();
+  FreeImages();
+  EXPECT_EQ(message, c.outcome);
+  EXPECT_LE(peak, c.limit + c.growthStep) << "counted";
+  if (kResidentPeakTellsTheMake) {
+    EXPECT_LE(growth, c.limit + c.growthStep + pageBytes) << "resident, counted peak " << peak;
+  }
+}
+
+constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoiseWithinTheBudget,
+    ::testing::Values(NoiseCase{"SmallSourcesOnPages", 40, 120, 512, 0, 1, 8 * kMiB, "Success!"},
+                      NoiseCase{"SmallSourcesTrimmed", 40, 120, 512, 1, 1, 8 * kMiB, "Success!"},
+                      NoiseCase{"PageFillingSources", 8, 500, 512, 0, 1, 12 * kMiB, "Success!"},
+                      NoiseCase{"PageFillingSourcesTrimmedOnOnePage", 8, 500, 512, 1, 0, 12 * kMiB,
+                                "Failed: Not enough space, increase the size!"},
+                      // Tables of 65,536 frames of 56 bytes at most.
+                      NoiseCase{"GifFramesWithoutData", 8, 100, 64, 0, 1, 16 * kMiB,
+                                "Failed: Not enough space, increase the size!", 60000, 4 * kMiB}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ornivel

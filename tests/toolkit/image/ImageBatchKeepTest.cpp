@@ -24,6 +24,9 @@
 namespace ornivel {
 namespace {
 
+// The budget of a make, as large as its images ever need here.
+constexpr std::int64_t kBatchBudget = std::int64_t{1} << 30;
+
 using test::Argb;
 
 // An opaque pattern inside a fully transparent margin of `margin` pixels.
@@ -72,7 +75,7 @@ struct KeepCase {
 class BatchKeep : public ::testing::TestWithParam<KeepCase> {
  protected:
   test::TempDir dir;
-  SharedBudget budget{kDecodingByteBudget};
+  SharedBudget budget{kBatchBudget};
 };
 
 TEST_P(BatchKeep, KeepsOnlyWhatIsOfUse) {
@@ -160,7 +163,7 @@ TEST_F(BatchOfLargeImages, AFileThatGivesNoImageFailsAsItWouldWhenKept) {
   const std::vector<std::string> paths = {dir.Write("a.png", FramedPng(12, 0)), dir.Write("b.png", broken),
                                           dir.Write("c.png", FramedPng(4, 0))};
   WorkerPool pool(3);
-  SharedBudget budget(kDecodingByteBudget);
+  SharedBudget budget(kBatchBudget);
   const QuorImageBatch batch = MeasureImageFiles(paths, pool, Rule(8, true), budget);
   EXPECT_EQ(batch.firstFailure, std::optional<std::size_t>(1));
   ASSERT_EQ(batch.images.size(), 1u);
@@ -193,7 +196,7 @@ TEST_F(BatchOfLargeImages, ImageDataPastTheirPromiseFailOnEveryPath) {
   };
   WorkerPool pool(2);
   for (const PathCase& c : cases) {
-    SharedBudget budget(kDecodingByteBudget);
+    SharedBudget budget(kBatchBudget);
     const QuorImageBatch batch = MeasureImageFiles({dir.Write("long.png", c.file)}, pool, c.rule, budget);
     EXPECT_EQ(batch.firstFailure, std::optional<std::size_t>(0)) << c.what;
     EXPECT_EQ(budget.Taken(), 0) << c.what;
@@ -210,7 +213,7 @@ TEST_F(BatchOfLargeImages, DecodesAndCopiesSideBySideHoldNoMoreThanTheBudget) {
   std::vector<std::string> paths;
   for (int i = 0; i < 8; ++i) paths.push_back(dir.Write("large" + std::to_string(i) + ".png", png));
   WorkerPool pool(8);
-  SharedBudget trimBudget(kDecodingByteBudget);
+  SharedBudget trimBudget(kBatchBudget);
   const QuorImageBatch trimmed = MeasureImageFiles(paths, pool, Rule(4096, true), trimBudget);
   EXPECT_FALSE(trimmed.firstFailure);
   ASSERT_EQ(trimmed.images.size(), paths.size());
@@ -220,13 +223,17 @@ TEST_F(BatchOfLargeImages, DecodesAndCopiesSideBySideHoldNoMoreThanTheBudget) {
     EXPECT_EQ(loaded.width, 8192);
     EXPECT_EQ(loaded.height, 8192);
   }
-  EXPECT_LE(trimBudget.Peak(), kDecodingByteBudget);
+  EXPECT_LE(trimBudget.Peak(), kBatchBudget);
   EXPECT_GE(trimBudget.Peak(), MeasureEdgesBytes(*checked));
   EXPECT_EQ(trimBudget.Taken(), 0);
 
   // Without trimming none of them is decoded, but the copies of the files
-  // read side by side are counted, within a budget of two of them.
-  const std::int64_t copy = static_cast<std::int64_t>(checked->bytes.size());
+  // read side by side are counted as allocated, within a budget of two of
+  // them.
+  SharedBudget oneBudget(kBatchBudget);
+  MeasureImageFiles({paths[0]}, pool, Rule(4096, false), oneBudget);
+  const std::int64_t copy = oneBudget.Peak();
+  EXPECT_GE(copy, static_cast<std::int64_t>(checked->bytes.size()));
   SharedBudget copyBudget(2 * copy);
   const QuorImageBatch measured = MeasureImageFiles(paths, pool, Rule(4096, false), copyBudget);
   EXPECT_FALSE(measured.firstFailure);
@@ -248,7 +255,7 @@ class DecodedAgain : public ::testing::Test {
     return origin;
   }
   test::TempDir dir;
-  SharedBudget budget{kDecodingByteBudget};
+  SharedBudget budget{kBatchBudget};
 };
 
 TEST_F(DecodedAgain, GivesThePixelsMeasuredWhileTheFileIsUnchanged) {
@@ -309,13 +316,14 @@ TEST_F(DecodedAgain, AKeptCopyIsDecodedWhateverBecameOfTheFile) {
   ASSERT_EQ(batch.images.size(), 1u);
   const std::shared_ptr<QuorImageOrigin> origin = batch.images[0].origin;
   ASSERT_TRUE(origin && origin->copy);
-  EXPECT_EQ(budget.Taken(), static_cast<std::int64_t>(origin->copySize)) << "the kept copy is counted";
+  EXPECT_GE(origin->copyHold.count(), static_cast<std::int64_t>(origin->copySize));
+  EXPECT_EQ(budget.Taken(), origin->copyHold.count()) << "the kept copy is counted";
   std::filesystem::remove(path);
   const QuorDecodeBatch decoded = DecodeOrigins({QuorDecodeTask{origin, true}}, pool, budget);
   ASSERT_FALSE(decoded.firstFailure);
   ASSERT_TRUE(decoded.images.at(0).image);
   EXPECT_EQ(decoded.images[0].hold.count(), 12 * 12 * 4) << "the kept pixels are counted";
-  origin->LetCopyGo();
+  EXPECT_FALSE(origin->copy) << "let go once decoded";
   EXPECT_EQ(budget.Taken(), 12 * 12 * 4);
 }
 

@@ -18,6 +18,9 @@
 namespace ornivel {
 namespace {
 
+// The budget of a make, as large as its images ever need here.
+constexpr std::int64_t kBatchBudget = std::int64_t{1} << 30;
+
 class ImageBatch : public ::testing::Test {
  protected:
   // File i is a PNG of (i + 1) x 2 pixels, or the given bytes for the
@@ -35,7 +38,7 @@ class ImageBatch : public ::testing::Test {
     return paths;
   }
   test::TempDir dir;
-  SharedBudget budget{kDecodingByteBudget};
+  SharedBudget budget{kBatchBudget};
 };
 
 // The tasks that keep every measured image.

@@ -1,13 +1,16 @@
 // Threads taking shares of one budget never hold more than it together,
 // shares that fit are held together, a share larger than the whole budget
-// still gets through on its own, and no share waits for ever: on units held
-// for a later step, or on shares that wait to grow themselves.
+// still gets through on its own once nothing else is taken, held units
+// count until they are given back or reclaimed, and shares that wait to
+// grow themselves do not wait on each other for ever.
 #include "toolkit/parallel/SharedBudget.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -70,34 +73,76 @@ TEST(SharedBudget, AShareAboveTheBudgetWaitsOnlyForTheOthers) {
   EXPECT_EQ(budget.Peak(), 25);
 }
 
-TEST(SharedBudget, HeldUnitsCountButNeverStopAShareForEver) {
+TEST(SharedBudget, HeldUnitsCountUntilTheyAreGivenBack) {
   SharedBudget budget(10);
   BudgetShare first(budget, 6);
-  const BudgetHold kept(first, 6);
+  BudgetHold kept(first, 6);
   EXPECT_EQ(first.count(), 0);
   EXPECT_EQ(budget.Taken(), 6);
   // What fits beside the held units is taken at once; what does not is
-  // refused by TryTake, and taken by Take once nothing is in flight.
+  // refused by TryTake.
   EXPECT_TRUE(BudgetShare::TryTake(budget, 5).empty());
   BudgetShare fits = BudgetShare::TryTake(budget, 4);
   EXPECT_FALSE(fits.empty());
   EXPECT_EQ(budget.Taken(), 10);
   fits = BudgetShare();
-  {
-    const BudgetShare beyond(budget, 8);
-    EXPECT_EQ(budget.Taken(), 14);
-  }
-  EXPECT_EQ(budget.Peak(), 14);
-  EXPECT_EQ(budget.Taken(), 6);
-  // What is held may grow, and goes back whole.
-  BudgetHold grown(first, 0);
-  BudgetShare second(budget, 3);
-  grown = BudgetHold(second, 3);
-  grown.Add(2);
-  EXPECT_EQ(grown.count(), 5);
-  EXPECT_EQ(budget.Taken(), 11);
+  // A share that does not fit beside held units waits, though nothing else
+  // is in flight, until they are given back; then, alone, it passes.
+  std::atomic<bool> taken{false};
+  std::thread beyond([&] {
+    const BudgetShare share(budget, 8);
+    taken = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(taken.load());
+  EXPECT_EQ(budget.Peak(), 10);
+  kept.Reset();
+  beyond.join();
+  EXPECT_TRUE(taken.load());
+  EXPECT_EQ(budget.Taken(), 0);
+  // What is held may grow at once, without waiting, and goes back whole.
+  BudgetShare second(budget, 9);
+  BudgetHold grown(second, 9);
+  grown.Add(4);
+  EXPECT_EQ(grown.count(), 13);
+  EXPECT_EQ(budget.Taken(), 13);
   grown.Reset();
-  EXPECT_EQ(budget.Taken(), 6);
+  EXPECT_EQ(budget.Taken(), 0);
+}
+
+TEST(SharedBudget, AShareThatFindsOnlyHeldUnitsInItsWayReclaimsThem) {
+  // Four threads take shares of 40 of 100 at random and hold each one:
+  // without the reclaimer letting the oldest holds go, the third would wait
+  // for ever.
+  SharedBudget budget(100);
+  std::mutex mutex;
+  std::vector<BudgetHold> holds;
+  std::atomic<int> reclaims{0};
+  budget.SetReclaimer([&] {
+    const std::lock_guard lock(mutex);
+    if (holds.empty()) return false;
+    holds.erase(holds.begin());
+    ++reclaims;
+    return true;
+  });
+  std::vector<std::thread> threads;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    threads.emplace_back([&, seed] {
+      std::mt19937 random(seed);
+      for (int i = 0; i < 50; ++i) {
+        BudgetShare share(budget, std::uniform_int_distribution<std::int64_t>(20, 40)(random));
+        BudgetHold hold(share, share.count());
+        const std::lock_guard lock(mutex);
+        holds.push_back(std::move(hold));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_GT(reclaims.load(), 0);
+  EXPECT_LE(budget.Peak(), 100);
+  budget.SetReclaimer({});
+  holds.clear();
+  EXPECT_EQ(budget.Taken(), 0);
 }
 
 TEST(SharedBudget, SharesThatGrowSideBySideDoNotWaitOnEachOther) {
