@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace ornivel::test {
 
@@ -21,6 +22,25 @@ struct ChildRun {
   // What work returned (as far as the child sent it).
   std::string output;
 };
+
+// In a child of RunInChild: the pipe to the parent.
+inline int& ParentChannel() {
+  static int channel = -1;
+  return channel;
+}
+
+// In a child of RunInChild: sends text to the parent now, for work that may
+// end the child itself (with _exit) and must first say where it stood.
+// False when the text cannot be sent whole.
+inline bool SendToParent(std::string_view text) {
+  std::size_t sent = 0;
+  while (sent < text.size()) {
+    const ssize_t written = ::write(ParentChannel(), text.data() + sent, text.size() - sent);
+    if (written <= 0) return false;
+    sent += static_cast<std::size_t>(written);
+  }
+  return true;
+}
 
 // Forks a child that runs work and sends back what it returns, then exits
 // with 0 (1 when the text cannot be sent). work may end the child itself
@@ -37,14 +57,8 @@ inline ChildRun RunInChild(const std::function<std::string()>& work) {
   }
   if (child == 0) {
     ::close(channel[0]);
-    const std::string output = work();
-    std::size_t sent = 0;
-    while (sent < output.size()) {
-      const ssize_t written = ::write(channel[1], output.data() + sent, output.size() - sent);
-      if (written <= 0) ::_exit(1);
-      sent += static_cast<std::size_t>(written);
-    }
-    ::_exit(0);
+    ParentChannel() = channel[1];
+    ::_exit(SendToParent(work()) ? 0 : 1);
   }
   ::close(channel[1]);
   ChildRun run;

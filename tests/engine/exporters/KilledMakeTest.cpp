@@ -32,6 +32,7 @@
 #include "engine/build/OutputNames.h"
 #include "engine/exporters/RegisterExporters.h"
 #include "tests/engine/build/MakeFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FailingFileCalls.h"
 #include "tests/support/FolderSnapshot.h"
 
@@ -64,7 +65,7 @@ std::string StepText(FileCall call, std::string_view path) {
 }
 
 // How a child's work ended.
-struct ChildRun {
+struct CutRun {
   enum class End { Cut, Completed, Failed };
   End end = End::Failed;
   // The step it was cut before, when cut.
@@ -75,45 +76,23 @@ struct ChildRun {
 // watched call (counted from 1), leaving the files as they are. Completed
 // when the work returned true without reaching it; Failed when it returned
 // false or the child ended otherwise.
-ChildRun RunInAChild(int cutAt, const std::function<bool()>& work) {
-  int report[2];
-  if (::pipe(report) != 0) return {};
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(report[0]);
-    ::close(report[1]);
-    return {};
-  }
-  if (child == 0) {
-    ::close(report[0]);
+CutRun RunInAChild(int cutAt, const std::function<bool()>& work) {
+  const test::ChildRun child = test::RunInChild([&]() -> std::string {
     std::atomic<int> calls = 0;
-    test::FileCallWatch watch([&calls, cutAt, out = report[1]](FileCall call, std::string_view name) {
+    test::FileCallWatch watch([&calls, cutAt](FileCall call, std::string_view name) {
       if (++calls < cutAt) return;
-      const std::string step = StepText(call, name);
-      if (::write(out, step.data(), step.size()) < 0) ::_exit(kCutStatus + 1);
+      if (!test::SendToParent(StepText(call, name))) ::_exit(kCutStatus + 1);
       ::_exit(kCutStatus);
     });
-    ::_exit(work() ? 0 : 1);
-  }
-  ::close(report[1]);
-  ChildRun run;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) != 0;) {
-    if (got > 0) {
-      run.step.append(buffer, static_cast<std::size_t>(got));
-    } else if (errno != EINTR) {
-      break;
-    }
-  }
-  ::close(report[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == kCutStatus) {
-    run.end = ChildRun::End::Cut;
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-    run.end = ChildRun::End::Completed;
+    if (!work()) ::_exit(1);
+    return "";
+  });
+  CutRun run;
+  run.step = child.output;
+  if (child.exitCode == kCutStatus) {
+    run.end = CutRun::End::Cut;
+  } else if (child.exitCode == 0) {
+    run.end = CutRun::End::Completed;
   }
   return run;
 }
@@ -201,7 +180,7 @@ class RemakeFolder : public ::testing::Test {
 
   // The remake of the collected images in a child, cut at its cutAt-th
   // call.
-  static ChildRun RemakeCutAt(int cutAt) {
+  static CutRun RemakeCutAt(int cutAt) {
     return RunInAChild(cutAt, [] {
       std::string message;
       return BuildAtlas(message) == 1;
@@ -209,7 +188,7 @@ class RemakeFolder : public ::testing::Test {
   }
 
   // The settle every make runs first, in a child cut at its cutAt-th call.
-  ChildRun Settle(int cutAt) const {
+  CutRun Settle(int cutAt) const {
     return RunInAChild(cutAt, [this] {
       std::string message;
       return SettleAtlasLeftovers(*atlas, message) == 1;
@@ -294,9 +273,9 @@ TEST_P(CutRemake, EveryCutOfTheCommitAndOfItsSettleLeavesOneAtlasWhole) {
   int cutAt = 1;
   for (;; ++cutAt) {
     LayEarlierAtlas();
-    const ChildRun remake = RemakeCutAt(cutAt);
-    ASSERT_NE(remake.end, ChildRun::End::Failed) << "remake cut at call " << cutAt;
-    if (remake.end == ChildRun::End::Completed) {
+    const CutRun remake = RemakeCutAt(cutAt);
+    ASSERT_NE(remake.end, CutRun::End::Failed) << "remake cut at call " << cutAt;
+    if (remake.end == CutRun::End::Completed) {
       EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), fresh)) << "an uncut remake";
       break;
     }
@@ -312,9 +291,9 @@ TEST_P(CutRemake, EveryCutOfTheCommitAndOfItsSettleLeavesOneAtlasWhole) {
       if (settleCutAt > 1) {
         ASSERT_NO_FATAL_FAILURE(LinkEveryFile(cut, out));
       }
-      const ChildRun settle = Settle(settleCutAt);
-      ASSERT_NE(settle.end, ChildRun::End::Failed) << "settle cut at call " << settleCutAt;
-      if (settle.end == ChildRun::End::Completed) {
+      const CutRun settle = Settle(settleCutAt);
+      ASSERT_NE(settle.end, CutRun::End::Failed) << "settle cut at call " << settleCutAt;
+      if (settle.end == CutRun::End::Completed) {
         EXPECT_TRUE(test::SameFolder(test::SnapshotFolder(out), settled)) << "the settle";
         break;
       }
