@@ -166,7 +166,8 @@ bool SettleAtlasLeftovers(const TOutputNames& names, std::string_view extension,
     return false;
   }
   if (settled.outcome == platform::FileGroupSettle::OfAnotherGroup) {
-    message = "Unable to settle '" + record + "': it is the record of '" + names.folderPrefix + settled.otherGroup + "'";
+    message =
+        "Unable to settle '" + record + "': it is the record of '" + names.folderPrefix + settled.otherGroup + "'";
     return false;
   }
   std::set<std::string> ownStems{platform::HiddenNameStem(platform::StripDir(record))};

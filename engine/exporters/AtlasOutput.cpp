@@ -60,7 +60,8 @@ int TAtlasOutput::Commit(std::string_view description, const std::string& descri
   std::vector<StagedFile*> files;
   for (StagedFile& page : pages_) files.push_back(&page);
   files.push_back(&*description_);
-  const platform::FileGroupCommit commit = platform::CommitFileGroup(names_.CommitRecordPath(), names_.baseName, files, obsolete);
+  const platform::FileGroupCommit commit =
+      platform::CommitFileGroup(names_.CommitRecordPath(), names_.baseName, files, obsolete);
   if (commit.committed) return 1;
   const int failedAt = static_cast<int>(commit.failedAt);
   message = failedAt < newPages ? "Unable to save image '" + names_.PageFileName(failedAt) + "'" : descriptionFailure;

@@ -1,6 +1,7 @@
 // Staged files over POSIX calls: exclusive creation of hidden names (their
-// stems hashed with libcrypto's SHA-256), hard links under them, checked and synced writes, rename() or a name exchange
-// for the step that replaces a file, and the sweep of hidden leftovers.
+// stems hashed with libcrypto's SHA-256), hard links under them, checked and
+// synced writes, rename() or a name exchange for the step that replaces a
+// file, and the sweep of hidden leftovers.
 #include "platform/filesystem/StagedFile.h"
 
 #include <fcntl.h>

@@ -320,7 +320,8 @@ TEST_P(FailedPutBack, LosesNoFileOfTheEarlierAtlas) {
   {
     // The description's rename fails, then so does putting page 0 back
     // (the second rename onto it; the first put the new page there).
-    test::FailingFileCalls failing({{test::FileCall::Rename, "/" + descriptionName}, {test::FileCall::Rename, "/atlas_0.png", 1}});
+    test::FailingFileCalls failing(
+        {{test::FileCall::Rename, "/" + descriptionName}, {test::FileCall::Rename, "/atlas_0.png", 1}});
     message = "untouched";
     EXPECT_EQ(Make(exporter.name, message), 0);
     EXPECT_EQ(failing.Failed(1), 1) << "the put-back was tried";

@@ -73,7 +73,9 @@ TEST_F(CraftedShapeMake, DataThatRunOutFailTheMakeWhereTheImagesFit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CraftedShapeMake, ::testing::ValuesIn(crafted::Shapes()),
-                         [](const ::testing::TestParamInfo<crafted::Shape>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<crafted::Shape>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace ornivel
